@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/error_codes.h"
+
+namespace quillet {
+
+// The outcome of one file-system call: errno (0 on success) and the file-error code the
+// program reports for it (kNoFileErrorCode when it has no message of its own).
+struct FsStatus
+{
+    int sysErrno = 0;
+    int code = kNoFileErrorCode;
+
+    bool ok() const { return sysErrno == 0; }
+    static FsStatus success() { return {}; }
+};
+
+// A mounted filesystem that holds user files: what the user picks as a "drive".
+struct Mount
+{
+    std::string mountPoint; // native bytes, absolute
+    std::string fsType;
+};
+
+// A directory opened once for a whole rename run; every rename is relative to it, so the
+// run cannot wander into another directory even if a path component is renamed meanwhile.
+class DirectoryHandle
+{
+public:
+    virtual ~DirectoryHandle() = default;
+
+    // Renames `from` to `to` inside this directory. Never replaces an existing file: an
+    // existing target fails with EEXIST (code 58) and both files stay as they were.
+    virtual FsStatus renameNoReplace(const std::string& from, const std::string& to) = 0;
+};
+
+// The one seam between the program and the operating system's file system. All names are
+// native bytes; nothing here decodes them.
+class FileSystem
+{
+public:
+    virtual ~FileSystem() = default;
+
+    // Mounted filesystems holding user files, pseudo filesystems left out.
+    virtual std::vector<Mount> mounts() = 0;
+
+    // The process's working directory (absolute).
+    virtual std::string workingDirectory() = 0;
+
+    // Checks that `dir` can be opened as a directory (a drive change asks this first).
+    virtual FsStatus probeDirectory(const std::string& dir) = 0;
+
+    // Names of the subdirectories of `dir` (without "." and ".."), unsorted.
+    virtual FsStatus listSubdirectories(const std::string& dir, std::vector<std::string>& out) = 0;
+
+    // Names of the entries of `dir` that are not directories, unsorted and unfiltered.
+    virtual FsStatus listFiles(const std::string& dir, std::vector<std::string>& out) = 0;
+
+    // Opens `dir` for a rename run. On failure returns null and fills `status`.
+    virtual std::unique_ptr<DirectoryHandle> openDirectory(const std::string& dir,
+                                                           FsStatus& status) = 0;
+};
+
+// The POSIX implementation used by the program.
+std::unique_ptr<FileSystem> makePosixFileSystem();
+
+} // namespace quillet

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillet {
+
+// The numeric value of a parameter text: a lenient read of its leading number (blanks, tabs
+// and line feeds skipped anywhere; sign, digits, one ".", exponent; "&H"/"&O" whole numbers).
+// Text without a leading number reads as 0. Never throws.
+double ReadNumber(std::string_view text);
+
+// Decimal text of a number with a sign position in front: " 3", "-12", " 2.5".
+// "." is the separator whatever the locale.
+std::string NumberToText(double value);
+
+// The number text of the next row: the digits of `number` zero-filled to the width of the
+// previous row's text, never cut.
+std::string PadNumber(double number, std::string_view previousText);
+
+// Everything after the first "." of a file name, or "" when it holds none.
+std::string ExtractExtension(std::string_view value);
+
+// The extension text that keeps each source's own extension.
+inline constexpr std::string_view kKeepExtension = "*";
+
+// Extension of one target: the source's own extension when `extensionText` is exactly "*",
+// otherwise `extensionText` as typed.
+std::string TargetExtension(std::string_view sourceName, std::string_view extensionText);
+
+// prefix + number text + "." + extension, without the dot for an empty extension.
+std::string TargetName(std::string_view prefix, std::string_view numberText,
+                       std::string_view extension);
+
+// Converts to the nearest 16-bit signed integer, a half going to the even neighbour;
+// values outside the range saturate (NaN gives 0), so nothing ever wraps.
+std::int16_t RoundToInt16(double value);
+
+// The preview column of `rows` rows: NumberToText of start, start + R, start + 2R, ... with
+// R the increment rounded by RoundToInt16.
+std::vector<std::string> PreviewNumbers(std::string_view startText,
+                                        std::string_view incrementText, std::size_t rows);
+
+// The number the last of `rows` rows gets: start + (rows - 1) * increment, rounded by
+// RoundToInt16. For zero rows that is start minus increment.
+std::int16_t LastNumber(std::string_view startText, std::string_view incrementText,
+                        std::size_t rows);
+
+// True when the numbers would run below zero (the last number is negative).
+bool IncrementIsInvalid(std::int16_t lastNumber);
+
+// Title and text of the increment warning, exactly as shown (lines joined by "\r").
+std::string IncrementErrorTitle();
+std::string IncrementErrorText();
+
+// The number state of a rename run.
+struct RunState
+{
+    std::string NumberText;
+    double NumberValue = 0;
+    double IncrementStep = 0;
+
+    static RunState start(std::string_view startText, std::string_view incrementText);
+
+    // After each row: NumberValue += IncrementStep, NumberText = PadNumber(...).
+    void advance();
+};
+
+} // namespace quillet
