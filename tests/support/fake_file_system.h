@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/file_system.h"
+
 #include <cerrno>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "platform/file_system.h"
 
 namespace quillet::testing {
 

@@ -1,0 +1,89 @@
+#include "app/splash_form.h"
+
+#include "app/qt_twips.h"
+#include "app/select_form.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+
+namespace quillet {
+
+Form1::Form1(std::function<SelectForm*()> createMain, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_createMain(std::move(createMain)), m_picture(QStringLiteral(":/splash.bmp"))
+{
+    setObjectName("Form1");
+    setAccessibleName("Form1");
+    setWindowTitle(QString());
+    // The timer is enabled but does not fire until the load handler gives it an interval.
+    m_timer.setSingleShot(true);
+    // A coarse timer may fire up to 5% early; the splash stays its full time.
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &Form1::Timer1_Timer);
+}
+
+void Form1::Form_Load()
+{
+    setOuterGeometryCentred(this, QSize(302, 195));
+    show();
+    raise();
+    m_timer.start(kIntervalMs);
+}
+
+void Form1::Timer1_Timer()
+{
+    if (m_handedOver)
+        return;
+    m_handedOver = true;
+    m_main = m_createMain();
+    setOuterGeometryCentred(m_main, QSize(640, 476));
+    keepOuterGeometry(m_main, QSize(640, 476));
+    m_main->show();
+    m_main->raise();
+    m_main->activateWindow();
+    m_timer.stop();
+    // Unload: the splash and its timer go, so the tick can never come again.
+    close();
+    deleteLater();
+}
+
+void Form1::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    // Unscaled at the top-left corner; the client area is shorter than the picture, so its
+    // bottom rows are cut off. The thin fixed border is drawn over the picture's edge.
+    painter.drawPixmap(0, 0, m_picture);
+    painter.setPen(QColor(64, 40, 16));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // The splash offers no close of its own. If the platform closes it before the tick, the
+    // program goes straight on to the main window, as a user who dismissed the title expects.
+    if (!m_handedOver) {
+        event->ignore();
+        m_timer.stop();
+        QTimer::singleShot(0, this, &Form1::Timer1_Timer);
+        return;
+    }
+    event->accept();
+}
+
+bool Form1::event(QEvent* event)
+{
+    // The splash reacts to no input: clicks and keys neither close it nor shorten the wait.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return QWidget::event(event);
+    }
+}
+
+} // namespace quillet

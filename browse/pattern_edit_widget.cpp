@@ -1,0 +1,14 @@
+#include "browse/pattern_edit_widget.h"
+
+#include <QMouseEvent>
+
+namespace quillet {
+
+void PatternEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+} // namespace quillet

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/prompter.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace quillet {
+
+// Shows message boxes with QMessageBox, modal to the application, owned by the program's
+// active window.
+class QtPrompter : public Prompter
+{
+public:
+    std::optional<int> show(const std::string& title, const std::string& text, int style) override;
+
+    // The text as the box shows it: every carriage-return-separated line on its own line.
+    static QString displayText(const std::string& text);
+};
+
+} // namespace quillet
