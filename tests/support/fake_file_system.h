@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -27,6 +28,7 @@ public:
     int openErrno = 0;                     // errno for openDirectory
 
     int renameCalls = 0;
+    std::function<void(int call)> onRename; // runs at the start of every rename call
     int probeCalls = 0;
     std::vector<std::pair<std::string, std::string>> renames; // successful ones, in order
 
@@ -86,6 +88,8 @@ private:
         FsStatus renameNoReplace(const std::string& from, const std::string& to) override
         {
             int call = m_fs.renameCalls++;
+            if (m_fs.onRename)
+                m_fs.onRename(call);
             if (auto it = m_fs.renameErrno.find(call); it != m_fs.renameErrno.end())
                 return fail(it->second, FsOperation::Rename);
             auto& names = m_fs.files[m_dir];

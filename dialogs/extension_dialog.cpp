@@ -1,0 +1,170 @@
+#include "dialogs/extension_dialog.h"
+
+#include "app/qt_twips.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <limits>
+
+namespace quillet {
+
+namespace {
+
+// The design asks for Arial; Liberation Sans has the same metrics, so the texts wrap and fit
+// their boxes the way they were laid out. Point sizes keep the physical size at any dpi.
+QFont arialFont(double points, bool bold)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font,
+                  Qt::Alignment alignment)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAccessibleName(label->objectName());
+    label->setFont(font);
+    label->setAlignment(alignment);
+    label->setWordWrap(true);
+    label->setFocusPolicy(Qt::NoFocus);
+    return label;
+}
+
+const QSize outerPixels(552, 307);
+
+} // namespace
+
+Extension::Extension(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("Extension"));
+    setAccessibleName(objectName());
+    setWindowTitle(QStringLiteral("EXTENSION FILE NAME"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setSizeGripEnabled(false);
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    const TwipsPerPixel tpp = twipsPerPixel(screen());
+    auto place = [tpp](QWidget* w, int left, int top, int width, int height) {
+        w->setGeometry(twipsToPixels(left, top, width, height, tpp));
+    };
+
+    // Created in tab order, so the focus chain needs no further set-up for the three
+    // controls that take the focus.
+    m_changeString = new QLineEdit(this);
+    m_changeString->setObjectName(QStringLiteral("ChangeString"));
+    // The "(up to 255 characters)" beside the box is advice only; the box itself takes any
+    // length, and a name the file system refuses is reported by the run.
+    m_changeString->setMaxLength(std::numeric_limits<int>::max());
+    place(m_changeString, 480, 1560, 5295, 375);
+
+    m_command1 = new QPushButton(QStringLiteral("&RENAME"), this);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setFont(arialFont(9.75, true));
+    m_command1->setDefault(true);
+    place(m_command1, 1680, 3360, 2055, 495);
+
+    m_command2 = new QPushButton(QStringLiteral("&CANCEL"), this);
+    m_command2->setObjectName(QStringLiteral("Command2"));
+    m_command2->setFont(arialFont(9.75, false));
+    place(m_command2, 4440, 3360, 2055, 495);
+
+    const Qt::Alignment leftTop = Qt::AlignLeft | Qt::AlignTop;
+    m_changeLabel = makeLabel(this, "ChangeLabel", QStringLiteral("(up to 255 characters)"),
+                              arialFont(8.25, false), leftTop);
+    place(m_changeLabel, 6000, 1560, 1695, 375);
+
+    m_changeNote1 = makeLabel(
+        this, "ChangeNote1",
+        QStringLiteral(
+            "FILL THIS BOX WITH AN ASTERISK IF YOU WANT TO KEEP THE EXTENSION UNTOUCHED."),
+        arialFont(9, false), leftTop);
+    place(m_changeNote1, 480, 2040, 7095, 495);
+
+    m_changeNote2 = makeLabel(this, "ChangeNote2",
+                              QStringLiteral("IF YOU LEAVE THIS BOX EMPTY THE PROGRAM WILL "
+                                             "GENERATE TARGET FILES WITHOUT EXTENSION"),
+                              arialFont(9, false), leftTop);
+    place(m_changeNote2, 480, 2640, 7095, 495);
+
+    m_label5 = makeLabel(this, "Label5", QStringLiteral("What To Do ?"), arialFont(18, true),
+                         Qt::AlignHCenter | Qt::AlignTop);
+    place(m_label5, 240, 240, 7695, 375);
+
+    m_label1 = makeLabel(this, "Label1",
+                         QStringLiteral("Rename the files sequentially and use the following "
+                                        "name as extension to the target file(s) name"),
+                         arialFont(9.75, true), leftTop);
+    place(m_label1, 480, 960, 7215, 495);
+
+    for (QWidget* w : {static_cast<QWidget*>(m_changeString), static_cast<QWidget*>(m_command1),
+                       static_cast<QWidget*>(m_command2)})
+        w->setAccessibleName(w->objectName());
+    setTabOrder(m_changeString, m_command1);
+    setTabOrder(m_command1, m_command2);
+
+    // The designed client area; showCentred() gives the window its run-time outer size.
+    setFixedSize(twipsToPixels(0, 0, 8190, 4215, tpp).size());
+
+    connect(m_command1, &QPushButton::clicked, this, &Extension::Command1_Click);
+    connect(m_command2, &QPushButton::clicked, this, &Extension::Command2_Click);
+
+    Form_Load();
+}
+
+void Extension::Form_Load()
+{
+    m_changeString->setText(QStringLiteral("*"));
+    // Selected, as a dialog's first text box is when it gets the focus: Enter keeps "*",
+    // and typing replaces it rather than appending to it.
+    m_changeString->selectAll();
+    m_changeString->setFocus(Qt::OtherFocusReason);
+}
+
+void Extension::showCentred()
+{
+    setOuterGeometryCentred(this, outerPixels);
+    // The window manager frames the window only after the first show; an open dialog keeps
+    // its frame, and a keeper installed then would wait for a show that never comes.
+    if (!isVisible())
+        keepOuterGeometry(this, outerPixels);
+    show();
+    raise();
+    activateWindow();
+}
+
+void Extension::unload()
+{
+    // close() runs the same path as Esc and the close box: QDialog turns the close event into
+    // reject(), which hides the dialog, and WA_DeleteOnClose deletes it.
+    close();
+}
+
+std::string Extension::changeString() const
+{
+    return m_changeString->text().toStdString();
+}
+
+void Extension::Command1_Click()
+{
+    emit confirmed();
+}
+
+void Extension::Command2_Click()
+{
+    unload();
+}
+
+} // namespace quillet

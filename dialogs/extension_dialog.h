@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quillet {
+
+// The last stop before a renaming run: the user types the extension rule into ChangeString
+// ("*" keeps each file's own extension, an empty text drops it, anything else is used for
+// every target) and presses RENAME or CANCEL.
+//
+// The dialog is non-modal and deletes itself when it is closed (CANCEL, Esc, the window
+// manager's close box, or unload()), so whoever keeps it holds a QPointer and a new opening
+// after a close builds a new dialog, which starts again with "*". RENAME only emits
+// confirmed(): the run reads changeString() for every file while the dialog stays open and
+// unloads the dialog when it is over.
+class Extension : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Extension(QWidget* parent = nullptr);
+
+    // Sizes the window to its outer size of 552 x 307 pixels, centres it on its screen,
+    // shows it without making it modal and brings it to the front. Safe to call again on an
+    // open dialog: it keeps its text.
+    void showCentred();
+
+    // Closes the dialog; it deletes itself once control is back in the event loop.
+    void unload();
+
+    // The extension text as typed, untrimmed. The text box holds Unicode; file names on
+    // this system are UTF-8 bytes, so that is the form the rename needs.
+    std::string changeString() const;
+
+    QLineEdit* ChangeString() const { return m_changeString; }
+
+signals:
+    void confirmed();
+
+private slots:
+    void Command1_Click();
+    void Command2_Click();
+
+private:
+    void Form_Load();
+
+    QLineEdit* m_changeString = nullptr;
+    QPushButton* m_command1 = nullptr;
+    QPushButton* m_command2 = nullptr;
+    QLabel* m_changeLabel = nullptr;
+    QLabel* m_changeNote1 = nullptr;
+    QLabel* m_changeNote2 = nullptr;
+    QLabel* m_label5 = nullptr;
+    QLabel* m_label1 = nullptr;
+};
+
+} // namespace quillet

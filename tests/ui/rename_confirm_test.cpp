@@ -1,0 +1,260 @@
+// The RENAME button, the extension dialog's confirm, and what the window shows afterwards.
+#include "app/app_state.h"
+#include "dialogs/extension_dialog.h"
+#include "rename/file_error.h"
+#include "rename/target_names.h"
+#include "support/select_form_fixture.h"
+
+#include <QCursor>
+#include <cerrno>
+
+namespace quillet::testing {
+namespace {
+
+const char* const kDir = "/home/user";
+
+class RenameConfirmTest : public SelectFormTest
+{
+protected:
+    void SetUp() override
+    {
+        SelectFormTest::SetUp();
+        fs.files[kDir].clear();
+    }
+
+    // Opens the window on `names`, sets the parameters and adds every file with Shift.
+    void prepare(std::vector<std::string> names, const char* prefix, const char* start,
+                 const char* increment)
+    {
+        for (const auto& n : names)
+            fs.addFile(kDir, n);
+        open();
+        edit("FinalPreffix")->setText(prefix);
+        edit("StNumber")->setText(start);
+        edit("IncrementValue")->setText(increment);
+        releaseOn("Accept", Qt::LeftButton, Qt::ShiftModifier);
+        prompter.clear();
+    }
+
+    Extension* openDialog()
+    {
+        QTest::mouseClick(button("Renomear"), Qt::LeftButton);
+        Extension* dialog = form->extensionDialog();
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    }
+
+    void confirm(const char* extensionText = "*")
+    {
+        Extension* dialog = form->extensionDialog() ? form->extensionDialog() : openDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->ChangeString()->setText(QString::fromUtf8(extensionText));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->extensionDialog() == nullptr; }, 2000))
+            << "the dialog stays open after the run";
+    }
+
+    std::set<std::string> disk() const { return fs.files.at(kDir); }
+
+    bool pointerIsDefault() const { return form->cursor().shape() == Qt::ArrowCursor; }
+};
+
+TEST_F(RenameConfirmTest, EachTargetFreedByTheRowBeforeIsRenamedAndTheListsRefreshed)
+{
+    prepare({"F0001", "F0002", "F0003"}, "F", "0000", "1");
+    confirm();
+    EXPECT_EQ(disk(), (std::set<std::string>{"F0000", "F0001", "F0002"}));
+    EXPECT_EQ(fs.renames.size(), 3u);
+    EXPECT_TRUE(prompter.shown().empty());
+    EXPECT_TRUE(RenameDone);
+    // Read again: the file list shows the new names, the rename list and column are empty.
+    EXPECT_EQ(rows("NameList"), (std::vector<std::string>{"F0000", "F0001", "F0002"}));
+    EXPECT_TRUE(rows("RenFiles").empty());
+    EXPECT_TRUE(rows("List1").empty());
+    EXPECT_TRUE(pointerIsDefault());
+}
+
+TEST_F(RenameConfirmTest, AnExistingTargetStopsTheRunAtItsRowAndNothingIsRefreshed)
+{
+    prepare({"F0001", "F0002", "F0003"}, "F", "0002", "1");
+    confirm();
+    EXPECT_EQ(disk(), (std::set<std::string>{"F0001", "F0002", "F0003"}));
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].title, "DISK ERROR");
+    EXPECT_EQ(prompter.shown()[0].style, 48);
+    EXPECT_EQ(prompter.shown()[0].text, *FileErrorMessage(58));
+    EXPECT_FALSE(RenameDone);
+    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"F0001", "F0002", "F0003"}));
+    EXPECT_EQ(rows("List1").size(), 3u);
+    EXPECT_TRUE(pointerIsDefault());
+}
+
+TEST_F(RenameConfirmTest, AFailureWithAMessageLeavesEarlierRowsRenamedAndLaterRowsAlone)
+{
+    struct Case
+    {
+        int err;
+        int code;
+    };
+    for (const Case c : {Case{ENOSPC, 61}, Case{EIO, 57}, Case{ENAMETOOLONG, 64},
+                         Case{ENOMEDIUM, 71}, Case{EBUSY, 55}}) {
+        SCOPED_TRACE(c.err);
+        fs.renameCalls = 0;
+        fs.renames.clear();
+        fs.renameErrno = {{2, c.err}};
+        prepare({"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT"}, "X", "1", "1");
+        confirm();
+        EXPECT_EQ(disk(), (std::set<std::string>{"X1.TXT", "X2.TXT", "C.TXT", "D.TXT", "E.TXT"}));
+        ASSERT_EQ(prompter.shown().size(), 1u);
+        EXPECT_EQ(prompter.shown()[0].text, *FileErrorMessage(c.code));
+        // Not refreshed: the lists keep every row, also the ones renamed already.
+        EXPECT_EQ(rows("RenFiles").size(), 5u);
+        EXPECT_EQ(rows("NameList").size(), 5u);
+        form.reset();
+        fs.files[kDir].clear();
+        prompter.clear();
+    }
+}
+
+TEST_F(RenameConfirmTest, AFailureWithoutAMessageShowsThePlatformTextAndGoesOn)
+{
+    fs.renameErrno = {{1, EACCES}};
+    prepare({"A.TXT", "B.TXT", "C.TXT"}, "X", "1", "1");
+    confirm();
+    EXPECT_EQ(disk(), (std::set<std::string>{"X1.TXT", "B.TXT", "C.TXT"}));
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].title, "Quillet 1.32");
+    EXPECT_EQ(prompter.shown()[0].style, 48);
+    EXPECT_EQ(prompter.shown()[0].text, "Permission denied.\r\rB.TXT");
+    EXPECT_FALSE(RenameDone);
+    EXPECT_TRUE(pointerIsDefault());
+    EXPECT_EQ(rows("RenFiles").size(), 3u);
+    EXPECT_EQ(quitCalls, 0);
+    // The window is still fully usable.
+    releaseOn("Desmarcar", Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_TRUE(rows("RenFiles").empty());
+}
+
+TEST_F(RenameConfirmTest, AnEmptyRenameListRenamesNothingAndRefreshes)
+{
+    open();
+    button("Renomear")->setEnabled(true);
+    fs.addFile(kDir, "NEW.TXT");
+    confirm();
+    EXPECT_EQ(fs.renameCalls, 0);
+    EXPECT_TRUE(prompter.shown().empty());
+    EXPECT_EQ(rows("NameList"), std::vector<std::string>{"NEW.TXT"});
+}
+
+TEST_F(RenameConfirmTest, ANegativeLastNumberIsRefusedWithTheWarningAndTheListsRefreshed)
+{
+    prepare({"A", "B", "C", "D", "E"}, "X", "0003", "-1");
+    confirm();
+    EXPECT_EQ(fs.renameCalls, 0);
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].title, IncrementErrorTitle());
+    EXPECT_EQ(prompter.shown()[0].text, IncrementErrorText());
+    EXPECT_TRUE(RenameDone);
+    EXPECT_TRUE(rows("RenFiles").empty());
+    EXPECT_EQ(rows("NameList").size(), 5u);
+}
+
+TEST_F(RenameConfirmTest, FourRowsDownToZeroAreRenamed)
+{
+    prepare({"A", "B", "C", "D"}, "X", "0003", "-1");
+    confirm("");
+    EXPECT_EQ(disk(), (std::set<std::string>{"X0003", "X0002", "X0001", "X0000"}));
+}
+
+TEST_F(RenameConfirmTest, IncrementZeroFailsAtTheSecondRow)
+{
+    prepare({"A.TXT", "B.TXT"}, "X", "1", "0");
+    confirm();
+    EXPECT_EQ(disk(), (std::set<std::string>{"X1.TXT", "B.TXT"}));
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].text, *FileErrorMessage(58));
+}
+
+TEST_F(RenameConfirmTest, TheExtensionRuleIsReadForEveryRow)
+{
+    prepare({"A.TXT", "B.DOC", "C"}, "UNTITLED", "0001", "1");
+    // The user changes the rule while the run goes on: each row takes the text of its time.
+    fs.onRename = [&](int call) {
+        if (call == 0)
+            form->extensionDialog()->ChangeString()->setText("BAK");
+        if (call == 1)
+            form->extensionDialog()->ChangeString()->setText("");
+    };
+    confirm();
+    EXPECT_EQ(disk(),
+              (std::set<std::string>{"UNTITLED0001.TXT", "UNTITLED0002.BAK", "UNTITLED0003"}));
+}
+
+TEST_F(RenameConfirmTest, ABlankBeforeTheAsteriskIsALiteralExtension)
+{
+    prepare({"A.TXT"}, "X", "1", "1");
+    confirm(" *");
+    EXPECT_EQ(disk(), std::set<std::string>{"X1. *"});
+}
+
+TEST_F(RenameConfirmTest, APrefixThatWouldLeaveTheDirectoryIsAnIllegalName)
+{
+    for (const char* prefix : {"../", "sub/", "/tmp/x"}) {
+        SCOPED_TRACE(prefix);
+        prepare({"A.TXT"}, prefix, "1", "1");
+        confirm();
+        EXPECT_EQ(disk(), std::set<std::string>{"A.TXT"});
+        EXPECT_EQ(fs.renameCalls, 0);
+        ASSERT_EQ(prompter.shown().size(), 1u);
+        EXPECT_EQ(prompter.shown()[0].text, "That filename is illegal.");
+        form.reset();
+        fs.files[kDir].clear();
+        prompter.clear();
+    }
+}
+
+TEST_F(RenameConfirmTest, TheRunShowsTheBusyPointerAndRestoresIt)
+{
+    prepare({"A", "B"}, "X", "1", "1");
+    std::vector<Qt::CursorShape> during;
+    fs.onRename = [&](int) { during.push_back(form->cursor().shape()); };
+    confirm();
+    EXPECT_EQ(during, (std::vector<Qt::CursorShape>{Qt::BusyCursor, Qt::BusyCursor}));
+    EXPECT_TRUE(pointerIsDefault());
+}
+
+TEST_F(RenameConfirmTest, TheDialogIsOneNonModalInstanceThatKeepsItsTextWhileOpen)
+{
+    prepare({"A"}, "X", "1", "1");
+    Extension* first = openDialog();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->isModal());
+    EXPECT_EQ(first->ChangeString()->text(), "*");
+    first->ChangeString()->setText("JPG");
+    // RENAME again: the same dialog, text unchanged, the main window still usable.
+    Extension* second = openDialog();
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(second->ChangeString()->text(), "JPG");
+    EXPECT_EQ(form->findChildren<Extension*>().size(), 1);
+    edit("FinalPreffix")->setText("Y");
+
+    // CANCEL touches nothing; the next opening starts again with "*".
+    QTest::mouseClick(second->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->extensionDialog() == nullptr; }, 2000));
+    EXPECT_EQ(fs.renameCalls, 0);
+    EXPECT_EQ(rows("RenFiles"), std::vector<std::string>{"A"});
+    EXPECT_EQ(openDialog()->ChangeString()->text(), "*");
+}
+
+TEST_F(RenameConfirmTest, TheRunUsesTheParametersAsTheyStandAtTheConfirm)
+{
+    prepare({"A.TXT"}, "X", "1", "1");
+    openDialog();
+    edit("FinalPreffix")->setText("LATE");
+    edit("StNumber")->setText("07");
+    confirm();
+    EXPECT_EQ(disk(), std::set<std::string>{"LATE07.TXT"});
+}
+
+} // namespace
+} // namespace quillet::testing
