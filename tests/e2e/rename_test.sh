@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# A user's whole job in the real program: type a prefix, add every file with Shift on
+# SELECT, RENAME, confirm the dialog with Enter, and look at the disk. Then a run that meets
+# an existing target and shows the "DISK ERROR" box.
+# usage: rename_test.sh <quillet binary> <screenshot dir>
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
+binary=$1
+shots=$2
+mkdir -p "$shots"
+
+start_display 1024x768
+work=$(mktemp -d)
+trap 'end_session; rm -rf "$work"' EXIT
+
+# click_at <window> <x> <y> [modifier]: a click at client coordinates of the main window.
+click_at() {
+    local win=$1 cx=$2 cy=$3 mod=${4:-}
+    read -r wx wy _ _ < <(geometry "$win")
+    xdotool mousemove --sync $((wx + cx)) $((wy + cy))
+    if [ -n "$mod" ]; then
+        xdotool keydown "$mod" click 1 keyup "$mod"
+    else
+        xdotool click 1
+    fi
+}
+
+listing() { (cd "$1" && ls -1 | LC_ALL=C sort | tr '\n' ' '); }
+
+run_program() { # run_program <dir> <prefix>: starts quillet in <dir>, prefix typed, all added
+    local dir=$1 prefix=$2
+    (cd "$dir" && exec "$binary") &
+    app_pid=$!
+    main=$(wait_window 15 --onlyvisible --name '^Quillet 1\.32$') || fail "no main window"
+    sleep 0.5
+    xdotool windowfocus --sync "$main"
+    # The prefix box is at 248,136 (121 x 19); SELECT at 224,248 (161 x 25).
+    click_at "$main" 300 145
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$prefix"
+    click_at "$main" 300 260 shift
+    # Back into the prefix box: Enter there presses the default button, RENAME.
+    click_at "$main" 300 145
+    sleep 0.2
+    xdotool key Return
+    dialog=$(wait_window 10 --onlyvisible --name '^EXTENSION FILE NAME$') || fail "no dialog"
+    xdotool windowfocus --sync "$dialog"
+    sleep 0.2
+    xdotool key Return
+}
+
+end_program() {
+    xdotool windowfocus --sync "$main"
+    xdotool key Escape
+    for _ in $(seq 1 50); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "exit status $status"
+}
+
+# 1. A clean run: every file gets its sequential name, its own extension kept.
+mkdir "$work/one"
+printf a >"$work/one/beach.jpg"
+printf b >"$work/one/IMG_2.JPG"
+printf c >"$work/one/IMG_10.JPG"
+printf d >"$work/one/notes"
+run_program "$work/one" "PIC"
+for _ in $(seq 1 50); do
+    [ -e "$work/one/PIC0004" ] && break
+    sleep 0.1
+done
+got=$(listing "$work/one")
+[ "$got" = "PIC0001.jpg PIC0002.JPG PIC0003.JPG PIC0004 " ] || fail "names after the run: $got"
+# Natural order: beach, IMG_2, IMG_10, notes.
+[ "$(cat "$work/one/PIC0002.JPG")" = b ] && [ "$(cat "$work/one/PIC0003.JPG")" = c ] ||
+    fail "files renamed out of order"
+import -window root "$shots/after_rename.png"
+end_program
+
+# 2. The second row's target exists: the run stops there with the collision message.
+mkdir "$work/two"
+printf a >"$work/two/A.TXT"
+printf b >"$work/two/B.TXT"
+printf x >"$work/two/X0002.TXT"
+run_program "$work/two" "X"
+box=$(wait_window 10 --onlyvisible --name '^DISK ERROR$') || fail "no DISK ERROR box"
+import -window root "$shots/disk_error.png"
+got=$(listing "$work/two")
+[ "$got" = "B.TXT X0001.TXT X0002.TXT " ] || fail "names after the failed run: $got"
+[ "$(cat "$work/two/X0002.TXT")" = x ] || fail "the existing target was replaced"
+xdotool windowfocus --sync "$box"
+xdotool key Return
+for _ in $(seq 1 50); do
+    xdotool search --onlyvisible --name '^DISK ERROR$' >/dev/null 2>&1 || break
+    sleep 0.1
+done
+end_program
+echo "rename ok; screenshots in $shots"

@@ -1,0 +1,607 @@
+// Draws the program's art and writes it into the given directory:
+//   background.bmp  632 x 448, 256 colours, RLE8 (the main window's background with its headings)
+//   splash.bmp      300 x 200, 256 colours, uncompressed (the start-up title picture)
+//   quillet.ico     32 x 32 and 16 x 16, 16 colours each
+// Regenerate after a change to the drawing with
+//   ninja -C <build> regenerate_art        (or: <build>/tools/make_art assets)
+// and commit the three files. It needs no display (offscreen platform) and writes the same
+// bytes on every run, so git shows a change only when the pictures changed.
+
+#include "tools/dib_format.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using quillet::art::IndexedImage;
+using quillet::art::Rgb;
+
+// The main window's controls in twips, as laid out in the form; the background's panels must
+// sit exactly under them.
+struct ControlTwips
+{
+    const char* name;
+    int left, top, width, height;
+};
+
+constexpr ControlTwips kControls[] = {
+    {"Drive1", 360, 1080, 2775, 315},          {"Dir1", 360, 1440, 2775, 2055},
+    {"NameList", 360, 3480, 2775, 2205},       {"FiltSt", 3960, 960, 1575, 285},
+    {"FinalPreffix", 3720, 2040, 1815, 285},   {"StNumber", 3720, 2640, 1815, 285},
+    {"IncrementValue", 3720, 3240, 1815, 285}, {"Accept", 3360, 3720, 2415, 375},
+    {"Desmarcar", 3360, 4080, 2415, 375},      {"Renomear", 3360, 4560, 2415, 735},
+    {"Cancelar", 3360, 5400, 2415, 375},       {"List1", 6000, 1320, 855, 4155},
+    {"RenFiles", 6960, 1320, 2295, 4155},      {"Rodape", 240, 5880, 9150, 195},
+};
+
+constexpr int kTwipsPerPixel = 15;
+
+QRect controlRect(const char* name)
+{
+    for (const ControlTwips& c : kControls)
+        if (std::string(c.name) == name)
+            return {c.left / kTwipsPerPixel, c.top / kTwipsPerPixel, c.width / kTwipsPerPixel,
+                    c.height / kTwipsPerPixel};
+    throw std::logic_error(std::string("no control ") + name);
+}
+
+QString g_boldFamily;
+
+// Pixel sizes, not points, so that the art does not depend on the screen's resolution.
+QPainterPath textPath(const QString& text, int pixelSize, qreal letterSpacing = 0)
+{
+    QFont font(g_boldFamily);
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+    if (letterSpacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    return path;
+}
+
+enum class Align
+{
+    Left,
+    Centre,
+    Right
+};
+
+// Places a path whose origin is on its baseline: horizontally at x (by its ink), baseline at y.
+QPainterPath place(QPainterPath path, Align align, qreal x, qreal baseline)
+{
+    const QRectF ink = path.boundingRect();
+    qreal dx = x - ink.left();
+    if (align == Align::Centre)
+        dx = x - ink.center().x();
+    else if (align == Align::Right)
+        dx = x - ink.right();
+    path.translate(std::round(dx), baseline);
+    return path;
+}
+
+// Separable box blur of a premultiplied image, three passes for a near-Gaussian falloff.
+void blur(QImage& image, int radius)
+{
+    if (radius <= 0)
+        return;
+    const int w = image.width();
+    const int h = image.height();
+    const int window = 2 * radius + 1;
+    std::vector<int> acc(4);
+    auto pass = [&](bool horizontal) {
+        const int lines = horizontal ? h : w;
+        const int length = horizontal ? w : h;
+        std::vector<QRgb> line(length);
+        for (int l = 0; l < lines; ++l) {
+            auto at = [&](int i) -> QRgb& {
+                return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(l))[i]
+                                  : reinterpret_cast<QRgb*>(image.scanLine(i))[l];
+            };
+            for (int i = 0; i < length; ++i)
+                line[i] = at(i);
+            std::fill(acc.begin(), acc.end(), 0);
+            auto add = [&](int i, int sign) {
+                if (i < 0 || i >= length)
+                    return;
+                acc[0] += sign * qAlpha(line[i]);
+                acc[1] += sign * qRed(line[i]);
+                acc[2] += sign * qGreen(line[i]);
+                acc[3] += sign * qBlue(line[i]);
+            };
+            for (int i = -radius; i < radius; ++i)
+                add(i, 1);
+            for (int i = 0; i < length; ++i) {
+                add(i + radius, 1);
+                at(i) = qRgba(acc[1] / window, acc[2] / window, acc[3] / window, acc[0] / window);
+                add(i - radius, -1);
+            }
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        pass(true);
+        pass(false);
+    }
+}
+
+struct Shadow
+{
+    QColor colour;
+    QPointF offset;
+    int blurRadius = 0;
+};
+
+void drawShadow(QImage& canvas, const QPainterPath& shape, const Shadow& shadow)
+{
+    QImage layer(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter p(&layer);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(shape.translated(shadow.offset), shadow.colour);
+    }
+    blur(layer, shadow.blurRadius);
+    QPainter p(&canvas);
+    p.drawImage(0, 0, layer);
+}
+
+void drawText(QImage& canvas, const QPainterPath& path, const QColor& fill,
+              const std::vector<Shadow>& shadows)
+{
+    for (const Shadow& s : shadows)
+        drawShadow(canvas, path, s);
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(path, fill);
+}
+
+// Colour along a diagonal from the top-left to the bottom-right corner, through the stops.
+QColor diagonal(int x, int y, int w, int h, const std::vector<std::pair<double, QColor>>& stops)
+{
+    const double t = (double(x) * w + double(y) * h) / (double(w) * w + double(h) * h);
+    auto hi = std::find_if(stops.begin(), stops.end(), [&](const auto& s) { return s.first >= t; });
+    if (hi == stops.begin())
+        return hi->second;
+    if (hi == stops.end())
+        return stops.back().second;
+    const auto lo = hi - 1;
+    const double f = (t - lo->first) / (hi->first - lo->first);
+    auto mix = [&](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * f)); };
+    return QColor(mix(lo->second.red(), hi->second.red()),
+                  mix(lo->second.green(), hi->second.green()),
+                  mix(lo->second.blue(), hi->second.blue()));
+}
+
+QImage gradientCanvas(int w, int h, const std::vector<std::pair<double, QColor>>& stops)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, diagonal(x, y, w, h, stops).rgb());
+    return image;
+}
+
+// ---- Palette reduction -------------------------------------------------------------------
+
+struct Swatch
+{
+    int r, g, b;
+    long count;
+};
+
+int channel(const Swatch& s, int c)
+{
+    return c == 0 ? s.r : c == 1 ? s.g : s.b;
+}
+
+// Median cut over the distinct colours, weighted by how often each occurs, so the large
+// smooth areas get fine steps and a few pixels of anti-aliasing do not eat the palette.
+std::vector<Rgb> medianCut(std::vector<Swatch> colours, int size)
+{
+    if (static_cast<int>(colours.size()) <= size) {
+        std::vector<Rgb> exact;
+        for (const Swatch& s : colours)
+            exact.push_back({std::uint8_t(s.r), std::uint8_t(s.g), std::uint8_t(s.b)});
+        return exact;
+    }
+    struct Box
+    {
+        std::size_t begin, end;
+    };
+    auto extent = [&](const Box& box, int c) {
+        int lo = 255, hi = 0;
+        for (std::size_t i = box.begin; i < box.end; ++i) {
+            lo = std::min(lo, channel(colours[i], c));
+            hi = std::max(hi, channel(colours[i], c));
+        }
+        return hi - lo;
+    };
+    auto weight = [&](const Box& box) {
+        long n = 0;
+        for (std::size_t i = box.begin; i < box.end; ++i)
+            n += colours[i].count;
+        return n;
+    };
+    std::vector<Box> boxes{{0, colours.size()}};
+    while (static_cast<int>(boxes.size()) < size) {
+        std::size_t pick = boxes.size();
+        double best = 0;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            if (boxes[i].end - boxes[i].begin < 2)
+                continue;
+            const int range =
+                std::max({extent(boxes[i], 0), extent(boxes[i], 1), extent(boxes[i], 2)});
+            const double score = double(range) * range * std::sqrt(double(weight(boxes[i])));
+            if (score > best) {
+                best = score;
+                pick = i;
+            }
+        }
+        if (pick == boxes.size())
+            break;
+        Box box = boxes[pick];
+        int axis = 0;
+        for (int c = 1; c < 3; ++c)
+            if (extent(box, c) > extent(box, axis))
+                axis = c;
+        std::stable_sort(
+            colours.begin() + box.begin, colours.begin() + box.end,
+            [&](const Swatch& a, const Swatch& b) { return channel(a, axis) < channel(b, axis); });
+        const long half = weight(box) / 2;
+        long seen = 0;
+        std::size_t cut = box.begin;
+        while (cut < box.end - 1 && seen + colours[cut].count <= half)
+            seen += colours[cut++].count;
+        cut = std::clamp(cut, box.begin + 1, box.end - 1);
+        boxes[pick] = {box.begin, cut};
+        boxes.push_back({cut, box.end});
+    }
+    std::vector<Rgb> palette;
+    for (const Box& box : boxes) {
+        long n = 0, r = 0, g = 0, b = 0;
+        for (std::size_t i = box.begin; i < box.end; ++i) {
+            n += colours[i].count;
+            r += long(colours[i].r) * colours[i].count;
+            g += long(colours[i].g) * colours[i].count;
+            b += long(colours[i].b) * colours[i].count;
+        }
+        palette.push_back({std::uint8_t((r + n / 2) / n), std::uint8_t((g + n / 2) / n),
+                           std::uint8_t((b + n / 2) / n)});
+    }
+    return palette;
+}
+
+int distance(const Rgb& a, int r, int g, int b)
+{
+    // Weighted towards green, to which the eye is most sensitive.
+    const int dr = a.r - r, dg = a.g - g, db = a.b - b;
+    return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+}
+
+std::uint8_t nearest(const std::vector<Rgb>& palette, int r, int g, int b)
+{
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < palette.size(); ++i)
+        if (distance(palette[i], r, g, b) < distance(palette[best], r, g, b))
+            best = i;
+    return static_cast<std::uint8_t>(best);
+}
+
+// 4 x 4 Bayer thresholds, centred on zero, in sixteenths of a step.
+constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+struct QuantiseOptions
+{
+    int colours = 256;
+    int reserved = 0;       // leading black entries kept free (the icon's see-through colour)
+    int ditherStrength = 0; // amplitude of the ordered dither in colour levels; 0 for none
+};
+
+// Reduces the opaque pixels of `image` to a palette; pixels below half alpha become
+// see-through (index 0) when `withMask` is set.
+IndexedImage quantise(const QImage& source, const QuantiseOptions& options, bool withMask = false)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    const int w = image.width();
+    const int h = image.height();
+    auto visible = [&](int x, int y) { return !withMask || qAlpha(image.pixel(x, y)) >= 128; };
+
+    std::map<QRgb, long> histogram;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (visible(x, y))
+                ++histogram[image.pixel(x, y) | 0xff000000u];
+    std::vector<Swatch> swatches;
+    for (const auto& [rgb, count] : histogram)
+        swatches.push_back({qRed(rgb), qGreen(rgb), qBlue(rgb), count});
+
+    IndexedImage out;
+    out.width = w;
+    out.height = h;
+    out.palette.assign(options.reserved, Rgb{});
+    std::vector<Rgb> found = medianCut(swatches, options.colours - options.reserved);
+    std::sort(found.begin(), found.end(), [](const Rgb& a, const Rgb& b) {
+        return std::tuple(a.r + a.g + a.b, a.r, a.g) < std::tuple(b.r + b.g + b.b, b.r, b.g);
+    });
+    out.palette.insert(out.palette.end(), found.begin(), found.end());
+    while (static_cast<int>(out.palette.size()) < options.colours)
+        out.palette.push_back(Rgb{});
+
+    const std::vector<Rgb> usable(out.palette.begin() + options.reserved,
+                                  out.palette.begin() + options.reserved + found.size());
+    std::unordered_map<QRgb, std::uint8_t> cache;
+    out.pixels.resize(std::size_t(w) * h);
+    if (withMask)
+        out.transparent.resize(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = std::size_t(y) * w + x;
+            if (!visible(x, y)) {
+                out.pixels[i] = 0;
+                out.transparent[i] = true;
+                continue;
+            }
+            const QRgb c = image.pixel(x, y);
+            const int d = options.ditherStrength * (2 * kBayer[y % 4][x % 4] - 15) / 32;
+            const int r = std::clamp(qRed(c) + d, 0, 255);
+            const int g = std::clamp(qGreen(c) + d, 0, 255);
+            const int b = std::clamp(qBlue(c) + d, 0, 255);
+            const QRgb key = qRgb(r, g, b);
+            auto hit = cache.find(key);
+            if (hit == cache.end())
+                hit = cache.emplace(key, nearest(usable, r, g, b)).first;
+            out.pixels[i] = static_cast<std::uint8_t>(hit->second + options.reserved);
+        }
+    }
+    return out;
+}
+
+// ---- The pictures ------------------------------------------------------------------------
+
+const QColor kCream(255, 246, 222);
+const QColor kDeepBrown(72, 32, 0);
+
+const std::vector<Shadow> kHeadingShadows = {{QColor(70, 28, 0, 190), {1, 1}, 1},
+                                             {QColor(70, 28, 0, 90), {1, 2}, 2}};
+const std::vector<Shadow> kLabelShadows = {{QColor(255, 240, 200, 150), {0, 1}, 0}};
+
+struct Caption
+{
+    QString text;
+    int size;
+    Align align;
+    qreal x, baseline;
+    bool heading;
+};
+
+QImage drawBackground()
+{
+    const int w = 632, h = 448;
+    QImage canvas = gradientCanvas(
+        w, h,
+        {{0.0, QColor(251, 204, 108)}, {0.45, QColor(245, 166, 60)}, {1.0, QColor(208, 104, 18)}});
+
+    QRegion panels;
+    for (const ControlTwips& c : kControls)
+        panels += controlRect(c.name);
+
+    {
+        // A soft glow just outside each panel lifts it off the gradient like a recessed slot.
+        QPainterPath outline;
+        outline.addRegion(panels);
+        drawShadow(canvas, outline, {QColor(255, 244, 214, 170), {1, 1}, 1});
+        drawShadow(canvas, outline, {QColor(110, 46, 0, 120), {-1, -1}, 1});
+        QPainter p(&canvas);
+        for (const QRect& r : panels)
+            p.fillRect(r, QColor(96, 40, 0, 150));
+    }
+
+    const QRect drive = controlRect("Drive1");
+    const QRect filter = controlRect("FiltSt");
+    const QRect prefix = controlRect("FinalPreffix");
+    const QRect start = controlRect("StNumber");
+    const QRect increment = controlRect("IncrementValue");
+    const QRect numbers = controlRect("List1");
+    const QRect files = controlRect("RenFiles");
+    const QRect accept = controlRect("Accept");
+
+    const std::vector<Caption> captions = {
+        {"SOURCE FILES", 13, Align::Centre, drive.center().x() + 0.5, drive.top() - 6.0, true},
+        {"filter", 12, Align::Right, filter.left() - 6.0, filter.bottom() - 4.0, false},
+        {"TARGET PARAMETERS", 12, Align::Centre, accept.center().x() + 0.5, prefix.top() - 24.0,
+         true},
+        {"prefix", 11, Align::Left, prefix.left() + 1.0, prefix.top() - 5.0, false},
+        {"starting number", 11, Align::Left, start.left() + 1.0, start.top() - 5.0, false},
+        {"increment", 11, Align::Left, increment.left() + 1.0, increment.top() - 5.0, false},
+        {"TARGET FILES & NUMBERS", 13, Align::Centre, (numbers.left() + files.right() + 1) / 2.0,
+         numbers.top() - 7.0, true},
+    };
+
+    // Title: the full width of the top band, above everything else.
+    const QPainterPath title = place(textPath("QUILLET 1.32", 30, 2), Align::Centre, w / 2.0, 40);
+    drawText(canvas, title, kCream,
+             {{QColor(80, 30, 0, 170), {2, 2}, 2}, {QColor(80, 30, 0, 90), {2, 4}, 4}});
+    {
+        // A fine rule under the title, fading out to both sides.
+        QPainter p(&canvas);
+        QLinearGradient fade(title.boundingRect().left() - 40, 0, title.boundingRect().right() + 40,
+                             0);
+        fade.setColorAt(0, QColor(255, 246, 222, 0));
+        fade.setColorAt(0.5, QColor(255, 246, 222, 200));
+        fade.setColorAt(1, QColor(255, 246, 222, 0));
+        p.fillRect(
+            QRectF(title.boundingRect().left() - 40, 48, title.boundingRect().width() + 80, 1),
+            fade);
+        p.fillRect(
+            QRectF(title.boundingRect().left() - 40, 49, title.boundingRect().width() + 80, 1),
+            QColor(110, 46, 0, 60));
+    }
+
+    std::vector<QRectF> inked{title.boundingRect()};
+    for (const Caption& c : captions) {
+        const QPainterPath path =
+            place(textPath(c.text, c.size, c.heading ? 0.6 : 0), c.align, c.x, c.baseline);
+        drawText(canvas, path, c.heading ? kCream : kDeepBrown,
+                 c.heading ? kHeadingShadows : kLabelShadows);
+        inked.push_back(path.boundingRect());
+    }
+
+    // The words belong in the gaps: a caption touching a control would be hidden under it.
+    for (const QRectF& ink : inked) {
+        if (!QRectF(0, 0, w, h).contains(ink))
+            throw std::runtime_error("caption outside the picture");
+        for (const QRect& r : panels)
+            if (ink.intersects(QRectF(r).adjusted(-1, -1, 1, 1)))
+                throw std::runtime_error("caption overlaps a control");
+    }
+    return canvas;
+}
+
+void drawPageStack(QPainter& p, const QRectF& page, QPointF step, int pages, const QString& number,
+                   int numberSize, qreal outline)
+{
+    const QColor tints[] = {QColor(228, 136, 36), QColor(250, 190, 84), QColor(255, 246, 222)};
+    for (int i = 0; i < pages; ++i) {
+        const QRectF r = page.translated(step * (pages - 1 - i));
+        const QColor fill = tints[3 - pages + i];
+        QPainterPath sheet;
+        const qreal fold = r.width() / 3;
+        if (i == pages - 1) {
+            // The top sheet has its corner turned down.
+            sheet.moveTo(r.topLeft());
+            sheet.lineTo(r.right() - fold, r.top());
+            sheet.lineTo(r.right(), r.top() + fold);
+            sheet.lineTo(r.bottomRight());
+            sheet.lineTo(r.bottomLeft());
+            sheet.closeSubpath();
+        } else {
+            sheet.addRect(r);
+        }
+        p.setPen(QPen(QColor(96, 44, 4), outline, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.setBrush(fill);
+        p.drawPath(sheet);
+        if (i == pages - 1) {
+            QPainterPath ear;
+            ear.moveTo(r.right() - fold, r.top());
+            ear.lineTo(r.right() - fold, r.top() + fold);
+            ear.lineTo(r.right(), r.top() + fold);
+            ear.closeSubpath();
+            p.setBrush(QColor(232, 200, 150));
+            p.drawPath(ear);
+            const QPainterPath digits = place(textPath(number, numberSize), Align::Centre,
+                                              r.center().x() + 0.5, r.bottom() - r.height() * 0.2);
+            p.setPen(Qt::NoPen);
+            p.fillPath(digits, QColor(176, 64, 0));
+        }
+    }
+}
+
+QImage drawSplash()
+{
+    const int w = 300, h = 200;
+    QImage canvas = gradientCanvas(
+        w, h, {{0.0, QColor(222, 160, 64)}, {0.5, QColor(168, 98, 30)}, {1.0, QColor(92, 48, 12)}});
+    // The window shows only the top rows: everything lies within 296 x 185.
+    {
+        QPainter p(&canvas);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(255, 236, 190, 90), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(6.5, 6.5, 283, 172));
+    }
+    const QPainterPath name = place(textPath("Quillet", 64, 1), Align::Centre, 148, 96);
+    drawText(canvas, name, kCream,
+             {{QColor(50, 20, 0, 190), {3, 3}, 3}, {QColor(50, 20, 0, 100), {3, 6}, 6}});
+    const QPainterPath version = place(textPath("1.32", 34, 1), Align::Centre, 148, 142);
+    drawText(canvas, version, QColor(255, 230, 176),
+             {{QColor(50, 20, 0, 190), {2, 2}, 2}, {QColor(50, 20, 0, 90), {2, 4}, 4}});
+    {
+        QPainter p(&canvas);
+        QLinearGradient fade(40, 0, 256, 0);
+        fade.setColorAt(0, QColor(255, 240, 200, 0));
+        fade.setColorAt(0.5, QColor(255, 240, 200, 190));
+        fade.setColorAt(1, QColor(255, 240, 200, 0));
+        p.fillRect(QRectF(40, 108, 216, 1), fade);
+    }
+    const QPainterPath tag =
+        place(textPath("sequential file renaming", 11, 0.8), Align::Centre, 148, 166);
+    drawText(canvas, tag, QColor(255, 226, 170), {{QColor(50, 20, 0, 150), {1, 1}, 1}});
+    return canvas;
+}
+
+QImage drawIcon(int size)
+{
+    QImage canvas(size, size, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter p(&canvas);
+    if (size >= 32) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        drawPageStack(p, QRectF(10.5, 2.5, 19, 25), QPointF(-3, 2), 3, "1", 15, 1);
+    } else {
+        drawPageStack(p, QRectF(5.5, 0.5, 10, 13), QPointF(-2, 1), 3, "1", 9, 1);
+    }
+    return canvas;
+}
+
+void save(const QString& path, const std::vector<std::uint8_t>& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) !=
+            qint64(bytes.size()))
+        throw std::runtime_error("cannot write " + path.toStdString());
+    std::printf("%s: %zu bytes\n", qPrintable(path), bytes.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: make_art <output directory>\n");
+        return 2;
+    }
+    try {
+        // The font comes from its file rather than the font configuration, so that every
+        // machine draws the same outlines.
+        const int id = QFontDatabase::addApplicationFont(
+            "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf");
+        if (id < 0)
+            throw std::runtime_error("Liberation Sans Bold not found (package fonts-liberation)");
+        g_boldFamily = QFontDatabase::applicationFontFamilies(id).value(0);
+
+        const QString dir = args[1] + '/';
+        save(dir + "background.bmp",
+             quillet::art::writeBmp8(quantise(drawBackground(), {256, 0, 0}), true));
+        save(dir + "splash.bmp",
+             quillet::art::writeBmp8(quantise(drawSplash(), {256, 0, 6}), false));
+        const IndexedImage icons[] = {quantise(drawIcon(32), {16, 1, 0}, true),
+                                      quantise(drawIcon(16), {16, 1, 0}, true)};
+        save(dir + "quillet.ico", quillet::art::writeIco4(icons));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_art: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
