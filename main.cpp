@@ -4,6 +4,7 @@
 #include "platform/qt_prompter.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QStyleFactory>
 #include <memory>
 
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     QApplication::setApplicationVersion(QStringLiteral("1.32"));
+    // Message boxes and dialogs use the same sans serif as the windows (see the README).
+    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillet.ico")));
 
     std::unique_ptr<quillet::FileSystem> fs = quillet::makePosixFileSystem();
