@@ -1,0 +1,226 @@
+// A rename run against the bare system calls it is made of, over the same files.
+//
+// Both benchmarks work in one shared directory of N files under $TMPDIR (or /tmp) and move
+// it between two name sets: an iteration renames A00000.JPG ... to B00000.JPG ..., the next
+// one back again, so no iteration needs a set-up and both measure the same renames on the
+// same filesystem. The filesystem type is printed in the context ("rename_dir_fs"): tmpfs
+// and a disk filesystem differ several times over.
+//
+//   build/bench/bench_rename --benchmark_repetitions=5 --benchmark_report_aggregates_only
+
+#include "platform/file_system.h"
+#include "rename/rename_run.h"
+#include "rename/target_names.h"
+#include "support/temp_dir.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <linux/magic.h>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <sys/statfs.h>
+#include <unistd.h>
+#include <vector>
+
+namespace quillet {
+namespace {
+
+// The prefix letter of each name set; the number and extension are shared.
+constexpr char kSetPrefix[2] = {'A', 'B'};
+
+class RenameBed
+{
+public:
+    explicit RenameBed(int count)
+    {
+        char buf[32];
+        for (int set = 0; set < 2; ++set)
+            for (int i = 0; i < count; ++i) {
+                std::snprintf(buf, sizeof buf, "%c%05d.JPG", kSetPrefix[set], i);
+                m_names[set].push_back(buf);
+            }
+        for (const auto& name : m_names[0])
+            if (!m_dir.writeFile(name))
+                throw std::runtime_error("cannot create " + m_dir.file(name));
+
+        // The job that moves set `from` to the other set: its targets must be exactly the
+        // other set's names, or the two benchmarks would not rename the same files.
+        for (int from = 0; from < 2; ++from) {
+            RenameJob& job = m_jobs[from];
+            job.directory = m_dir.path();
+            job.rows = m_names[from];
+            job.prefix = std::string(1, kSetPrefix[1 - from]);
+            job.startText = "00000";
+            job.incrementText = "1";
+            RunState state = RunState::start(job.startText, job.incrementText);
+            for (int i = 0; i < count; ++i, state.advance())
+                if (TargetName(job.prefix, state.NumberText, ExtractExtension(job.rows[i])) !=
+                    m_names[1 - from][i])
+                    throw std::logic_error("rename job does not target the other name set");
+        }
+
+        m_dirFd = ::open(m_dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (m_dirFd < 0)
+            throw std::runtime_error("cannot open " + m_dir.path());
+    }
+
+    ~RenameBed() { ::close(m_dirFd); }
+
+    int onDisk() const { return m_onDisk; }
+    void flipped() { m_onDisk = 1 - m_onDisk; }
+    const std::vector<std::string>& names(int set) const { return m_names[set]; }
+    const RenameJob& jobFrom(int set) const { return m_jobs[set]; }
+    int dirFd() const { return m_dirFd; }
+
+private:
+    testing::TempDir m_dir;
+    std::vector<std::string> m_names[2];
+    RenameJob m_jobs[2];
+    int m_dirFd = -1;
+    int m_onDisk = 0; // the name set the directory holds now
+};
+
+RenameBed& bedFor(int count)
+{
+    static std::map<int, std::unique_ptr<RenameBed>> beds;
+    auto& bed = beds[count];
+    if (!bed)
+        bed = std::make_unique<RenameBed>(count);
+    return *bed;
+}
+
+void BM_RenameRun(benchmark::State& state)
+{
+    RenameBed& bed = bedFor(int(state.range(0)));
+    std::unique_ptr<FileSystem> fs = makePosixFileSystem();
+    // The dialog hands over its text once per row; "*" keeps each file's own extension.
+    const std::function<std::string()> extensionText = [] { return std::string("*"); };
+    for (auto _ : state) {
+        const RenameJob& job = bed.jobFrom(bed.onDisk());
+        RenameOutcome outcome = RunRename(*fs, job, extensionText);
+        if (outcome.failed || outcome.renamed != job.rows.size()) {
+            state.SkipWithError(("rename run stopped at row " + std::to_string(outcome.renamed) +
+                                 ", errno " + std::to_string(outcome.error.sysErrno))
+                                    .c_str());
+            break;
+        }
+        bed.flipped();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_RenameSyscallBaseline(benchmark::State& state)
+{
+    RenameBed& bed = bedFor(int(state.range(0)));
+    const int fd = bed.dirFd();
+    for (auto _ : state) {
+        const auto& from = bed.names(bed.onDisk());
+        const auto& to = bed.names(1 - bed.onDisk());
+        for (std::size_t i = 0; i < from.size(); ++i) {
+            if (::renameat2(fd, from[i].c_str(), fd, to[i].c_str(), RENAME_NOREPLACE) != 0) {
+                state.SkipWithError(("renameat2 failed at " + from[i]).c_str());
+                return;
+            }
+        }
+        bed.flipped();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The run's own cost per row, without the disk: names, numbers and the extension callback
+// against a file system whose renames succeed without a system call.
+class NoDiskFileSystem : public FileSystem
+{
+public:
+    std::vector<Mount> mounts() override { return {}; }
+    std::string workingDirectory() override { return "/"; }
+    FsStatus probeDirectory(const std::string&) override { return {}; }
+    FsStatus listSubdirectories(const std::string&, std::vector<std::string>&) override
+    {
+        return {};
+    }
+    FsStatus listFiles(const std::string&, std::vector<std::string>&) override { return {}; }
+    std::unique_ptr<DirectoryHandle> openDirectory(const std::string&, FsStatus& status) override
+    {
+        status = {};
+        return std::make_unique<Handle>();
+    }
+
+private:
+    class Handle : public DirectoryHandle
+    {
+    public:
+        FsStatus renameNoReplace(const std::string& from, const std::string& to) override
+        {
+            benchmark::DoNotOptimize(from.data());
+            benchmark::DoNotOptimize(to.data());
+            return {};
+        }
+    };
+};
+
+void BM_RenameRunWithoutDisk(benchmark::State& state)
+{
+    RenameBed& bed = bedFor(int(state.range(0)));
+    NoDiskFileSystem fs;
+    const std::function<std::string()> extensionText = [] { return std::string("*"); };
+    const RenameJob& job = bed.jobFrom(0);
+    for (auto _ : state) {
+        RenameOutcome outcome = RunRename(fs, job, extensionText);
+        if (outcome.renamed != job.rows.size()) {
+            state.SkipWithError("rename run stopped early");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_RenameRun)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenameSyscallBaseline)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenameRunWithoutDisk)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+std::string filesystemType(const std::string& path)
+{
+    struct statfs st;
+    if (::statfs(path.c_str(), &st) != 0)
+        return "unknown";
+    switch (st.f_type) {
+    case TMPFS_MAGIC:
+        return "tmpfs";
+    case EXT4_SUPER_MAGIC:
+        return "ext2/3/4";
+    case XFS_SUPER_MAGIC:
+        return "xfs";
+    case BTRFS_SUPER_MAGIC:
+        return "btrfs";
+    case OVERLAYFS_SUPER_MAGIC:
+        return "overlayfs";
+    default: {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "0x%lx", static_cast<unsigned long>(st.f_type));
+        return buf;
+    }
+    }
+}
+
+} // namespace
+} // namespace quillet
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const char* base = std::getenv("TMPDIR");
+    const std::string dir = base && *base ? base : "/tmp";
+    benchmark::AddCustomContext("rename_dir", dir);
+    benchmark::AddCustomContext("rename_dir_fs", quillet::filesystemType(dir));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

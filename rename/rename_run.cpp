@@ -1,0 +1,65 @@
+#include "rename/rename_run.h"
+
+#include "rename/target_names.h"
+
+#include <cerrno>
+
+namespace quillet {
+
+bool IsSafeTargetName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    return name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+RenameOutcome RunRename(FileSystem& fs, const RenameJob& job,
+                        const std::function<std::string()>& extensionText)
+{
+    RenameOutcome outcome;
+
+    // One handle for the whole run: every rename is relative to it, so a row can never land
+    // in a directory other than the one the list was read from.
+    FsStatus status;
+    std::unique_ptr<DirectoryHandle> dir = fs.openDirectory(job.directory, status);
+    if (!dir) {
+        outcome.failed = true;
+        outcome.error = {status.code, status.sysErrno, job.directory};
+        return outcome;
+    }
+
+    RunState state = RunState::start(job.startText, job.incrementText);
+    const std::size_t rows = job.rows.size();
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::string& source = job.rows[row];
+        // The dialog's text is read live, once per row, before that row is renamed.
+        const std::string extension = TargetExtension(source, extensionText());
+        const std::string target = TargetName(job.prefix, state.NumberText, extension);
+
+        // The prefix and the extension text are used verbatim, so a "/" or ".." in them could
+        // point the rename outside the directory. Such a name is refused as an illegal file
+        // name before anything is touched, with the EINVAL the directory handle gives for a
+        // name that is not a plain name, so both report it alike.
+        if (!IsSafeTargetName(target)) {
+            outcome.failed = true;
+            outcome.error = {kBadFileName, EINVAL, source};
+            return outcome;
+        }
+
+        // A row that already carries its target name is done as it stands: a no-replace
+        // rename would see the file itself as an existing target.
+        if (target != source) {
+            status = dir->renameNoReplace(source, target);
+            if (!status.ok()) {
+                outcome.failed = true;
+                outcome.error = {status.code, status.sysErrno, source};
+                return outcome;
+            }
+        }
+        ++outcome.renamed;
+        state.advance();
+    }
+    return outcome;
+}
+
+} // namespace quillet

@@ -1,0 +1,493 @@
+#include "rename/rename_run.h"
+#include "support/dir_snapshot.h"
+#include "support/fake_file_system.h"
+#include "support/fault_injecting_file_system.h"
+#include "support/temp_dir.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace quillet {
+namespace {
+
+using Files = std::map<std::string, std::string>; // name -> content
+
+// Every file a test creates holds a text naming it, so the content shows where each
+// original file went.
+std::string contentOf(const std::string& originalName)
+{
+    return "content of " + originalName;
+}
+
+// What a test needs from the directory a run works on, the same for the in-memory fake and
+// for a real directory on disk.
+// How a run ended, as one value so that a failed check shows all of it.
+using Stop = std::tuple<bool, std::size_t, int, int, std::string>; // failed, row, code, errno, name
+
+Stop stopOf(const RenameOutcome& outcome)
+{
+    return {outcome.failed, outcome.renamed, outcome.error.code, outcome.error.sysErrno,
+            outcome.error.name};
+}
+
+// The run stopped at `row` (0-based, so `row` rows were renamed) on the file `name`.
+Stop stoppedAt(std::size_t row, int code, int err, const std::string& name)
+{
+    return {true, row, code, err, name};
+}
+
+class Backend
+{
+public:
+    virtual ~Backend() = default;
+    virtual std::string directory() const = 0;
+    virtual FileSystem& fs() = 0;
+    virtual void addFile(const std::string& name) = 0;
+    virtual void addSubdirectory(const std::string& name) = 0;
+    virtual void removeFile(const std::string& name) = 0;
+    virtual void failRenameCall(int call, int err) = 0;
+    virtual int renameCalls() const = 0;
+    // A directory the run cannot open (fails with ENOENT).
+    virtual std::string missingDirectory() = 0;
+    // The run's directory: name -> content, subdirectories as kSnapshotDirectory.
+    virtual Files snapshot() const = 0;
+    // Everything outside the run's directory.
+    virtual Files outside() const = 0;
+};
+
+class FakeBackend : public Backend
+{
+public:
+    std::string directory() const override { return kDir; }
+    FileSystem& fs() override { return m_fs; }
+    void addFile(const std::string& name) override
+    {
+        m_fs.addFile(kDir, name);
+        m_initial[name] = contentOf(name);
+    }
+    void addSubdirectory(const std::string& name) override
+    {
+        m_fs.subdirs[kDir].insert(name);
+        m_initial[name] = testing::kSnapshotDirectory;
+    }
+    void removeFile(const std::string& name) override
+    {
+        m_fs.files[kDir].erase(name);
+        m_initial.erase(name);
+    }
+    void failRenameCall(int call, int err) override { m_fs.renameErrno[call] = err; }
+    int renameCalls() const override { return m_fs.renameCalls; }
+    std::string missingDirectory() override
+    {
+        m_fs.openErrno = ENOENT;
+        return "/data/gone";
+    }
+
+    // The fake keeps names only; contents are carried along its log of successful renames.
+    Files snapshot() const override
+    {
+        Files files = m_initial;
+        for (const auto& [from, to] : m_fs.renames) {
+            auto node = files.extract(from);
+            if (node.empty())
+                return {{"<rename of a missing file>", from}};
+            node.key() = to;
+            files.insert(std::move(node));
+        }
+        return files;
+    }
+
+    Files outside() const override
+    {
+        Files out;
+        for (const auto& [dir, names] : m_fs.files)
+            if (dir != kDir)
+                for (const auto& name : names)
+                    out[dir + "/" + name] = "";
+        return out;
+    }
+
+private:
+    static constexpr const char* kDir = "/data/photos";
+    testing::FakeFileSystem m_fs;
+    Files m_initial;
+};
+
+// A real directory "photos" with a neighbour file beside it, so that a name escaping the
+// directory shows up in the parent's listing.
+class RealBackend : public Backend
+{
+public:
+    RealBackend() : m_posix(makePosixFileSystem()), m_fs(*m_posix)
+    {
+        if (!m_root.makeDir("photos") || !m_root.writeFile("neighbour", "next door"))
+            throw std::runtime_error("cannot set up " + m_root.path());
+    }
+
+    std::string directory() const override { return m_root.file("photos"); }
+    FileSystem& fs() override { return m_fs; }
+    void addFile(const std::string& name) override
+    {
+        if (!m_root.writeFile("photos/" + name, contentOf(name)))
+            throw std::runtime_error("cannot create " + name);
+    }
+    void addSubdirectory(const std::string& name) override
+    {
+        if (!m_root.makeDir("photos/" + name))
+            throw std::runtime_error("cannot create " + name);
+    }
+    void removeFile(const std::string& name) override
+    {
+        ::unlink(m_root.file("photos/" + name).c_str());
+    }
+    void failRenameCall(int call, int err) override { m_fs.renameErrno[call] = err; }
+    int renameCalls() const override { return m_fs.renameCalls; }
+    std::string missingDirectory() override { return m_root.file("gone"); }
+    Files snapshot() const override { return testing::snapshotTree(directory()); }
+    Files outside() const override
+    {
+        Files all = testing::snapshotTree(m_root.path());
+        std::erase_if(all, [](const auto& entry) { return entry.first.starts_with("photos/"); });
+        return all;
+    }
+
+private:
+    testing::TempDir m_root;
+    std::unique_ptr<FileSystem> m_posix;
+    testing::FaultInjectingFileSystem m_fs;
+};
+
+enum class BackendKind
+{
+    Fake,
+    Real
+};
+
+class RenameRunTest : public ::testing::TestWithParam<BackendKind>
+{
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { checkOutsideUnchanged(); }
+
+    // A fresh, empty directory (for tables that need one per case).
+    void reset()
+    {
+        if (m_backend)
+            checkOutsideUnchanged();
+        m_backend.reset();
+        if (GetParam() == BackendKind::Fake)
+            m_backend = std::make_unique<FakeBackend>();
+        else
+            m_backend = std::make_unique<RealBackend>();
+        m_outsideBefore = m_backend->outside();
+        m_renameCallsAtExtensionCall.clear();
+    }
+
+    void checkOutsideUnchanged()
+    {
+        EXPECT_EQ(m_backend->outside(), m_outsideBefore) << "a file appeared outside the directory";
+    }
+
+    Backend& backend() { return *m_backend; }
+
+    void addFiles(const std::vector<std::string>& names)
+    {
+        for (const auto& name : names)
+            m_backend->addFile(name);
+    }
+
+    // Runs over `rows`; the k-th call of the extension callback answers extensionTexts[k], or
+    // extensionTexts[0] for every row when only one is given.
+    RenameOutcome run(const std::vector<std::string>& rows, const std::string& prefix,
+                      const std::string& start, const std::string& increment,
+                      const std::vector<std::string>& extensionTexts)
+    {
+        RenameJob job{m_backend->directory(), rows, prefix, start, increment};
+        return RunRename(m_backend->fs(), job, [&]() -> std::string {
+            std::size_t call = m_renameCallsAtExtensionCall.size();
+            m_renameCallsAtExtensionCall.push_back(m_backend->renameCalls());
+            if (extensionTexts.size() == 1)
+                return extensionTexts[0];
+            if (call >= extensionTexts.size()) {
+                ADD_FAILURE() << "extension text asked for more often than there are rows";
+                return "*";
+            }
+            return extensionTexts[call];
+        });
+    }
+
+    std::size_t extensionCalls() const { return m_renameCallsAtExtensionCall.size(); }
+
+    // Expected directory contents: current name -> name the file had before the run.
+    static Files expect(const std::vector<std::pair<std::string, std::string>>& origins)
+    {
+        Files files;
+        for (const auto& [name, original] : origins)
+            files[name] = contentOf(original);
+        return files;
+    }
+
+    std::vector<int> m_renameCallsAtExtensionCall;
+
+private:
+    std::unique_ptr<Backend> m_backend;
+    Files m_outsideBefore;
+};
+
+TEST_P(RenameRunTest, EachTargetIsFreedByTheRowAbove)
+{
+    addFiles({"F0001", "F0002", "F0003"});
+
+    RenameOutcome outcome = run({"F0001", "F0002", "F0003"}, "F", "0000", "1", {"*"});
+
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_EQ(outcome.renamed, 3u);
+    EXPECT_EQ(backend().snapshot(),
+              expect({{"F0000", "F0001"}, {"F0001", "F0002"}, {"F0002", "F0003"}}));
+    EXPECT_EQ(extensionCalls(), 3u);
+}
+
+TEST_P(RenameRunTest, TargetHeldByALaterRowStopsAtTheFirstRow)
+{
+    addFiles({"F0001", "F0002", "F0003"});
+    Files before = backend().snapshot();
+
+    RenameOutcome outcome = run({"F0001", "F0002", "F0003"}, "F", "0002", "1", {"*"});
+
+    EXPECT_EQ(stopOf(outcome), stoppedAt(0, kFileAlreadyExists, EEXIST, "F0001"));
+    EXPECT_EQ(backend().snapshot(), before);
+}
+
+TEST_P(RenameRunTest, FailureAtTheThirdOfFiveRowsKeepsTheRowsBelow)
+{
+    struct Case
+    {
+        int err;
+        int code;
+    };
+    const Case cases[] = {
+        {EEXIST, kFileAlreadyExists}, {ENOSPC, kDiskFull},          {EDQUOT, kDiskFull},
+        {EIO, kDeviceIoError},        {ENAMETOOLONG, kBadFileName}, {ENOMEDIUM, kDiskNotReady},
+        {ENODEV, kDeviceUnavailable}, {EBUSY, kFileAlreadyOpen},    {ENOTDIR, kPathNotFound},
+        {EACCES, kNoFileErrorCode},   {EPERM, kNoFileErrorCode},    {EROFS, kNoFileErrorCode},
+        {ENOENT, kNoFileErrorCode},   {EXDEV, kNoFileErrorCode},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("errno " + std::to_string(c.err));
+        reset();
+        addFiles({"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"});
+        backend().failRenameCall(2, c.err);
+
+        RenameOutcome outcome =
+            run({"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}, "IMG_", "01", "1", {"*"});
+
+        EXPECT_EQ(stopOf(outcome), stoppedAt(2, c.code, c.err, "c.txt"));
+        EXPECT_EQ(backend().snapshot(), expect({{"IMG_01.txt", "a.txt"},
+                                                {"IMG_02.txt", "b.txt"},
+                                                {"c.txt", "c.txt"},
+                                                {"d.txt", "d.txt"},
+                                                {"e.txt", "e.txt"}}));
+        EXPECT_EQ(backend().renameCalls(), 3) << "the run went on after the failure";
+        EXPECT_EQ(extensionCalls(), 3u);
+    }
+}
+
+TEST_P(RenameRunTest, EmptyListRenamesNothing)
+{
+    addFiles({"a.txt"});
+
+    RenameOutcome outcome = run({}, "X", "0001", "1", {"*"});
+
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_EQ(outcome.renamed, 0u);
+    EXPECT_EQ(backend().renameCalls(), 0);
+    EXPECT_EQ(extensionCalls(), 0u);
+    EXPECT_EQ(backend().snapshot(), expect({{"a.txt", "a.txt"}}));
+}
+
+TEST_P(RenameRunTest, ZeroIncrementMakesTheSecondRowCollide)
+{
+    addFiles({"A.TXT", "B.TXT"});
+
+    RenameOutcome outcome = run({"A.TXT", "B.TXT"}, "X", "0001", "0", {"*"});
+
+    EXPECT_EQ(stopOf(outcome), stoppedAt(1, kFileAlreadyExists, EEXIST, "B.TXT"));
+    EXPECT_EQ(backend().snapshot(), expect({{"X0001.TXT", "A.TXT"}, {"B.TXT", "B.TXT"}}));
+}
+
+TEST_P(RenameRunTest, ExtensionTextOtherThanOneAsteriskIsUsedAsTyped)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"*", "X0001.tar.gz"}, {" *", "X0001. *"},   {"* ", "X0001.* "}, {"**", "X0001.**"},
+        {"", "X0001"},         {"BAK", "X0001.BAK"}, {".x", "X0001..x"},
+    };
+    for (const auto& [extensionText, target] : cases) {
+        SCOPED_TRACE("extension text \"" + extensionText + "\"");
+        reset();
+        addFiles({"a.tar.gz"});
+
+        RenameOutcome outcome = run({"a.tar.gz"}, "X", "0001", "1", {extensionText});
+
+        EXPECT_FALSE(outcome.failed);
+        EXPECT_EQ(outcome.renamed, 1u);
+        EXPECT_EQ(backend().snapshot(), expect({{target, "a.tar.gz"}}));
+    }
+}
+
+TEST_P(RenameRunTest, UnsafeTargetIsRefusedBeforeAnythingIsTouched)
+{
+    struct Case
+    {
+        std::string prefix;
+        std::string start;
+        std::string extension;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a/b", "0001", "*", "would move the file into the subdirectory a"},
+        {"a/", "", "", "names the subdirectory a itself"},
+        {"../x", "0001", "*", "would put the file beside the directory"},
+        {"X", "0001", "/etc", "a slash from the extension text"},
+        {"", "", "", "empty target"},
+        {".", "", "", "the directory itself"},
+        {"..", "", "", "the parent directory"},
+        {"", "", ".", "\"..\" made of the dot and the extension"},
+        {std::string("a\0b", 3), "1", "", "NUL cuts the name short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        reset();
+        addFiles({"photo.jpg"});
+        backend().addSubdirectory("a");
+        Files before = backend().snapshot();
+
+        RenameOutcome outcome = run({"photo.jpg"}, c.prefix, c.start, "1", {c.extension});
+
+        EXPECT_EQ(stopOf(outcome), stoppedAt(0, kBadFileName, EINVAL, "photo.jpg"));
+        EXPECT_EQ(backend().renameCalls(), 0);
+        EXPECT_EQ(backend().snapshot(), before);
+    }
+}
+
+TEST_P(RenameRunTest, UnsafeTargetAtALaterRowKeepsTheRowsAbove)
+{
+    addFiles({"a.doc", "b.doc", "c.doc"});
+
+    RenameOutcome outcome =
+        run({"a.doc", "b.doc", "c.doc"}, "X", "0001", "1", {"TXT", "/etc", "TXT"});
+
+    EXPECT_EQ(stopOf(outcome), stoppedAt(1, kBadFileName, EINVAL, "b.doc"));
+    EXPECT_EQ(extensionCalls(), 2u);
+    EXPECT_EQ(backend().snapshot(),
+              expect({{"X0001.TXT", "a.doc"}, {"b.doc", "b.doc"}, {"c.doc", "c.doc"}}));
+}
+
+TEST_P(RenameRunTest, ExtensionTextIsReadOncePerRowJustBeforeItsRename)
+{
+    addFiles({"a.doc", "b.doc", "c.doc"});
+
+    RenameOutcome outcome = run({"a.doc", "b.doc", "c.doc"}, "X", "0001", "1", {"TXT", "*", ""});
+
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_EQ(outcome.renamed, 3u);
+    EXPECT_EQ(backend().snapshot(),
+              expect({{"X0001.TXT", "a.doc"}, {"X0002.doc", "b.doc"}, {"X0003", "c.doc"}}));
+    // Row k asks after the k renames above it and before its own.
+    EXPECT_EQ(m_renameCallsAtExtensionCall, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_P(RenameRunTest, RowAlreadyCarryingItsTargetCountsAsRenamed)
+{
+    addFiles({"X0001.TXT", "b.TXT"});
+
+    RenameOutcome outcome = run({"X0001.TXT", "b.TXT"}, "X", "0001", "1", {"*"});
+
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_EQ(outcome.renamed, 2u);
+    EXPECT_EQ(backend().renameCalls(), 1) << "a file was renamed onto itself";
+    EXPECT_EQ(backend().snapshot(), expect({{"X0001.TXT", "X0001.TXT"}, {"X0002.TXT", "b.TXT"}}));
+}
+
+TEST_P(RenameRunTest, VanishedSourceStopsThereWithoutAMessageCode)
+{
+    addFiles({"a", "b", "c"});
+    backend().removeFile("b");
+
+    RenameOutcome outcome = run({"a", "b", "c"}, "X", "1", "1", {"*"});
+
+    EXPECT_EQ(stopOf(outcome), stoppedAt(1, kNoFileErrorCode, ENOENT, "b"));
+    EXPECT_EQ(backend().snapshot(), expect({{"X1", "a"}, {"c", "c"}}));
+}
+
+TEST_P(RenameRunTest, DirectoryThatCannotBeOpenedRenamesNothing)
+{
+    RenameJob job{backend().missingDirectory(), {"a", "b"}, "X", "1", "1"};
+    int extensionCalls = 0;
+
+    RenameOutcome outcome = RunRename(backend().fs(), job, [&] {
+        ++extensionCalls;
+        return std::string("*");
+    });
+
+    EXPECT_EQ(stopOf(outcome), stoppedAt(0, kPathNotFound, ENOENT, job.directory));
+    EXPECT_EQ(extensionCalls, 0);
+    EXPECT_EQ(backend().renameCalls(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RenameRunTest,
+                         ::testing::Values(BackendKind::Fake, BackendKind::Real),
+                         [](const auto& info) {
+                             return info.param == BackendKind::Fake ? "Fake" : "RealDirectory";
+                         });
+
+TEST(RenameRunOnDiskTest, NamesThatAreNotUtf8AreRenamedByteExact)
+{
+    testing::TempDir dir;
+    const std::string source = "\xff\xfe photo.\xe9t\xe9";
+    ASSERT_TRUE(dir.writeFile(source, "latin-1 bytes"));
+    std::unique_ptr<FileSystem> fs = makePosixFileSystem();
+    RenameJob job{dir.path(), {source}, "P\x80", "1", "1"};
+
+    RenameOutcome outcome = RunRename(*fs, job, [] { return std::string("*"); });
+
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_EQ(outcome.renamed, 1u);
+    EXPECT_EQ(testing::snapshotTree(dir.path()), (Files{{"P\x80"
+                                                         "1.\xe9t\xe9",
+                                                         "latin-1 bytes"}}));
+}
+
+TEST(IsSafeTargetNameTest, RefusesOnlyNamesThatCouldLeaveTheDirectory)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"X0001.TXT", true},
+        {"..x", true},
+        {"x..", true},
+        {"...", true},
+        {" ", true},
+        {"\xff\xfe", true},
+        {".hidden", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"a/b", false},
+        {"/", false},
+        {"x/", false},
+        {"/x", false},
+        {std::string("a\0b", 3), false},
+        {std::string(1, '\0'), false},
+    };
+    for (const auto& [name, safe] : cases)
+        EXPECT_EQ(IsSafeTargetName(name), safe) << "\"" << name << "\"";
+}
+
+} // namespace
+} // namespace quillet

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/file_system.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quillet::testing {
+
+// Wraps a real FileSystem and fails chosen rename calls with a chosen errno. A failure is
+// returned before the wrapped rename runs, so a failed call leaves the disk exactly as it was:
+// that is what a rename failure means to the run, and what a no-loss check relies on.
+class FaultInjectingFileSystem : public FileSystem
+{
+public:
+    explicit FaultInjectingFileSystem(FileSystem& inner) : m_inner(inner) {}
+
+    std::map<int, int> renameErrno; // 0-based rename call index (over all handles) -> errno
+    int openErrno = 0;              // errno for openDirectory, 0 to pass through
+
+    int renameCalls = 0;                                      // every call, failed or not
+    std::vector<std::pair<std::string, std::string>> renames; // successful ones, in order
+
+    std::vector<Mount> mounts() override { return m_inner.mounts(); }
+    std::string workingDirectory() override { return m_inner.workingDirectory(); }
+    FsStatus probeDirectory(const std::string& dir) override { return m_inner.probeDirectory(dir); }
+    FsStatus listSubdirectories(const std::string& dir, std::vector<std::string>& out) override
+    {
+        return m_inner.listSubdirectories(dir, out);
+    }
+    FsStatus listFiles(const std::string& dir, std::vector<std::string>& out) override
+    {
+        return m_inner.listFiles(dir, out);
+    }
+
+    std::unique_ptr<DirectoryHandle> openDirectory(const std::string& dir,
+                                                   FsStatus& status) override
+    {
+        if (openErrno != 0) {
+            status = {openErrno, fileErrorCodeForErrno(openErrno, FsOperation::Rename, true)};
+            return nullptr;
+        }
+        std::unique_ptr<DirectoryHandle> inner = m_inner.openDirectory(dir, status);
+        if (!inner)
+            return nullptr;
+        return std::make_unique<Handle>(*this, std::move(inner));
+    }
+
+private:
+    class Handle : public DirectoryHandle
+    {
+    public:
+        Handle(FaultInjectingFileSystem& fs, std::unique_ptr<DirectoryHandle> inner)
+            : m_fs(fs), m_inner(std::move(inner))
+        {
+        }
+
+        FsStatus renameNoReplace(const std::string& from, const std::string& to) override
+        {
+            int call = m_fs.renameCalls++;
+            if (auto it = m_fs.renameErrno.find(call); it != m_fs.renameErrno.end())
+                return {it->second, fileErrorCodeForErrno(it->second, FsOperation::Rename)};
+            FsStatus status = m_inner->renameNoReplace(from, to);
+            if (status.ok())
+                m_fs.renames.emplace_back(from, to);
+            return status;
+        }
+
+    private:
+        FaultInjectingFileSystem& m_fs;
+        std::unique_ptr<DirectoryHandle> m_inner;
+    };
+
+    FileSystem& m_inner;
+};
+
+} // namespace quillet::testing
