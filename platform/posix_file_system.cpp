@@ -1,0 +1,143 @@
+#include "platform/file_system.h"
+#include "platform/posix_mounts.h"
+#include "platform/posix_rename.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quillet {
+
+namespace {
+
+FsStatus listingFailure(int err)
+{
+    return {err, fileErrorCodeForErrno(err, FsOperation::Listing)};
+}
+
+enum class EntryKind
+{
+    Directory,
+    File,
+    Gone
+};
+
+// A symlink counts as what it points to when that is a directory, so that the directory list
+// can go through it; a symlink to a file, a dangling one or a loop is listed as a file and
+// renamed as the link itself.
+EntryKind kindOf(int dirfd, const dirent& entry)
+{
+    switch (entry.d_type) {
+    case DT_DIR:
+        return EntryKind::Directory;
+    case DT_LNK:
+    case DT_UNKNOWN: { // some filesystems (XFS without ftype, many FUSE) never fill d_type
+        struct stat st;
+        if (::fstatat(dirfd, entry.d_name, &st, 0) == 0)
+            return S_ISDIR(st.st_mode) ? EntryKind::Directory : EntryKind::File;
+        if (::fstatat(dirfd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            return EntryKind::File;
+        return EntryKind::Gone; // removed since readdir saw it
+    }
+    default:
+        return EntryKind::File;
+    }
+}
+
+FsStatus listEntries(const std::string& dir, EntryKind wanted, std::vector<std::string>& out)
+{
+    out.clear();
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return listingFailure(errno);
+    int fd = ::dirfd(d);
+    int err = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(d);
+        if (!entry) {
+            err = errno;
+            break;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        if (kindOf(fd, *entry) == wanted)
+            out.emplace_back(name);
+    }
+    ::closedir(d);
+    if (err != 0) {
+        // Half a listing would offer files to rename as if they were all there were.
+        out.clear();
+        return listingFailure(err);
+    }
+    return FsStatus::success();
+}
+
+bool isDirectory(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+class PosixFileSystem : public FileSystem
+{
+public:
+    std::vector<Mount> mounts() override
+    {
+        std::ifstream in("/proc/self/mountinfo", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return posix::userMounts(posix::parseMountInfo(text), isDirectory);
+    }
+
+    std::string workingDirectory() override
+    {
+        // A working directory that has been removed has no path any more; the root is the
+        // one directory that is always there to show instead.
+        char* cwd = ::getcwd(nullptr, 0);
+        if (!cwd)
+            return "/";
+        std::string path(cwd);
+        std::free(cwd);
+        return path;
+    }
+
+    FsStatus probeDirectory(const std::string& dir) override
+    {
+        int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return listingFailure(errno);
+        ::close(fd);
+        return FsStatus::success();
+    }
+
+    FsStatus listSubdirectories(const std::string& dir, std::vector<std::string>& out) override
+    {
+        return listEntries(dir, EntryKind::Directory, out);
+    }
+
+    FsStatus listFiles(const std::string& dir, std::vector<std::string>& out) override
+    {
+        return listEntries(dir, EntryKind::File, out);
+    }
+
+    std::unique_ptr<DirectoryHandle> openDirectory(const std::string& dir,
+                                                   FsStatus& status) override
+    {
+        return posix::openRenameDirectory(dir, status);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<FileSystem> makePosixFileSystem()
+{
+    return std::make_unique<PosixFileSystem>();
+}
+
+} // namespace quillet
