@@ -1,27 +1,24 @@
 // The status line: every control explains itself when it gets the focus or the mouse moves
 // over it.
-#include "app/release_button_widget.h"
 #include "app/rodape_text.h"
 #include "app/select_form.h"
-#include "browse/dir_list_widget.h"
-#include "browse/pattern_edit_widget.h"
 
-#include <QComboBox>
+#include <QAbstractScrollArea>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListView>
-#include <QPushButton>
+#include <algorithm>
+#include <optional>
 
 namespace quillet {
 
 void SelectForm::ImprimaRodape(std::int16_t Index)
 {
     Rodape->setText(QString::fromStdString(RodapeText(Index)));
-    // Left, top and width stay; the height follows the lines the text wraps onto, and never
-    // goes below the one line the label has when the window opens.
-    const int oneLine = Rodape->fontMetrics().lineSpacing();
-    Rodape->resize(Rodape->width(), std::max(oneLine, Rodape->heightForWidth(Rodape->width())));
+    // Left, top and width stay; the height follows the lines the text wraps onto, growing
+    // downward and shrinking again. An empty text has no height for a width: keep one line.
+    const int width = Rodape->width();
+    Rodape->resize(width, std::max(Rodape->fontMetrics().height(), Rodape->heightForWidth(width)));
 }
 
 namespace {
@@ -46,6 +43,30 @@ const HelpEntry kHelp[] = {
     {"Renomear", 13, true, true},
 };
 
+const char* const kIndexProperty = "quilletHelpIndex";
+const char* const kOnFocusProperty = "quilletHelpOnFocus";
+const char* const kOnMouseMoveProperty = "quilletHelpOnMouseMove";
+
+std::optional<std::int16_t> helpIndexFor(const QObject* watched, const char* eventProperty)
+{
+    const QVariant index = watched->property(kIndexProperty);
+    if (!index.isValid() || !watched->property(eventProperty).toBool())
+        return std::nullopt;
+    return std::int16_t(index.toInt());
+}
+
+// Only the focus moving to a control inside the window counts. When the window itself is
+// activated again (after a message box, the extension dialog, or another program) or a popup
+// closes, the control that had the focus gets it back without the user choosing it, and the
+// status line keeps what the user last pointed at. The first showing is not an activation:
+// QDialog hands the drive list, which took the focus while the window was still hidden, a
+// Tab focus-in at once, so its text is there before the window system activates anything.
+bool focusMovedWithinWindow(const QEvent* event)
+{
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
 } // namespace
 
 void SelectForm::installHelp()
@@ -54,19 +75,20 @@ void SelectForm::installHelp()
         auto* w = findChild<QWidget*>(QString::fromLatin1(entry.control));
         if (!w)
             continue;
-        w->setProperty("helpIndex", int(entry.index));
-        w->setProperty("helpOnFocus", entry.onFocus);
-        w->setProperty("helpOnMouseMove", entry.onMouseMove);
+        w->setProperty(kIndexProperty, int(entry.index));
+        w->setProperty(kOnFocusProperty, entry.onFocus);
+        w->setProperty(kOnMouseMoveProperty, entry.onMouseMove);
         w->installEventFilter(this);
         if (entry.onMouseMove) {
-            // Mouse moves arrive without a button held only with tracking on; for the item
-            // views they arrive at the viewport.
+            // Moves without a button held are delivered only to widgets that track the mouse;
+            // an item view gets them at its viewport, which takes the view's focus otherwise.
             w->setMouseTracking(true);
             if (auto* view = qobject_cast<QAbstractScrollArea*>(w)) {
-                view->viewport()->setMouseTracking(true);
-                view->viewport()->setProperty("helpIndex", int(entry.index));
-                view->viewport()->setProperty("helpOnMouseMove", true);
-                view->viewport()->installEventFilter(this);
+                QWidget* viewport = view->viewport();
+                viewport->setMouseTracking(true);
+                viewport->setProperty(kIndexProperty, int(entry.index));
+                viewport->setProperty(kOnMouseMoveProperty, true);
+                viewport->installEventFilter(this);
             }
         }
     }
@@ -75,20 +97,22 @@ void SelectForm::installHelp()
 
 bool SelectForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // Every branch only shows a text and lets the event go on to the control's own handler.
     if (watched == Rodape) {
         if (event->type() == QEvent::MouseButtonPress)
             ImprimaRodape(14);
         return QDialog::eventFilter(watched, event);
     }
-    const QVariant index = watched->property("helpIndex");
     // A disabled control receives no mouse events, so it shows nothing either.
-    if (index.isValid() && static_cast<QWidget*>(watched)->isEnabled()) {
-        if (event->type() == QEvent::FocusIn && watched->property("helpOnFocus").toBool())
-            ImprimaRodape(std::int16_t(index.toInt()));
-        else if (event->type() == QEvent::MouseMove &&
-                 watched->property("helpOnMouseMove").toBool())
-            ImprimaRodape(std::int16_t(index.toInt()));
-    }
+    if (!watched->isWidgetType() || !static_cast<QWidget*>(watched)->isEnabled())
+        return QDialog::eventFilter(watched, event);
+    std::optional<std::int16_t> index;
+    if (event->type() == QEvent::FocusIn && focusMovedWithinWindow(event))
+        index = helpIndexFor(watched, kOnFocusProperty);
+    else if (event->type() == QEvent::MouseMove)
+        index = helpIndexFor(watched, kOnMouseMoveProperty);
+    if (index)
+        ImprimaRodape(*index);
     return QDialog::eventFilter(watched, event);
 }
 

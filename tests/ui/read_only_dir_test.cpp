@@ -1,0 +1,122 @@
+// A run in a directory the user may not change, on the real file system: the platform's own
+// text is shown and nothing on disk changes.
+#include "app/app_state.h"
+#include "app/select_form.h"
+#include "dialogs/extension_dialog.h"
+#include "platform/scripted_prompter.h"
+#include "support/dir_snapshot.h"
+#include "support/temp_dir.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+inline void quilletInitResourcesForReadOnly()
+{
+    Q_INIT_RESOURCE(assets);
+}
+
+namespace quillet::testing {
+namespace {
+
+// The real file system, started in a directory of the test's choosing.
+class StartedIn : public FileSystem
+{
+public:
+    explicit StartedIn(std::string dir) : m_real(makePosixFileSystem()), m_dir(std::move(dir)) {}
+    std::vector<Mount> mounts() override { return m_real->mounts(); }
+    std::string workingDirectory() override { return m_dir; }
+    FsStatus probeDirectory(const std::string& d) override { return m_real->probeDirectory(d); }
+    FsStatus listSubdirectories(const std::string& d, std::vector<std::string>& out) override
+    {
+        return m_real->listSubdirectories(d, out);
+    }
+    FsStatus listFiles(const std::string& d, std::vector<std::string>& out) override
+    {
+        return m_real->listFiles(d, out);
+    }
+    std::unique_ptr<DirectoryHandle> openDirectory(const std::string& d, FsStatus& s) override
+    {
+        return m_real->openDirectory(d, s);
+    }
+
+private:
+    std::unique_ptr<FileSystem> m_real;
+    std::string m_dir;
+};
+
+class ReadOnlyDirectoryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        quilletInitResourcesForReadOnly();
+        ASSERT_TRUE(tmp.makeDir("ro"));
+        dir = tmp.file("ro");
+        for (const char* name : {"A.TXT", "B.TXT"})
+            ASSERT_TRUE(tmp.writeFile(std::string("ro/") + name, name));
+        if (::geteuid() == 0) {
+            // Permission bits do not stop root: make the directory a read-only bind mount.
+            if (::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0)
+                GTEST_SKIP() << "root without the right to mount: " << std::strerror(errno);
+            mounted = true;
+            ASSERT_EQ(
+                ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr),
+                0)
+                << std::strerror(errno);
+            expectedText = std::string(std::strerror(EROFS)) + ".\r\rA.TXT";
+        } else {
+            ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+            expectedText = std::string(std::strerror(EACCES)) + ".\r\rA.TXT";
+        }
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        if (mounted)
+            ::umount2(dir.c_str(), MNT_DETACH);
+        ::chmod(dir.c_str(), 0755);
+    }
+
+    TempDir tmp;
+    std::string dir;
+    bool mounted = false;
+    std::string expectedText;
+    ScriptedPrompter prompter;
+    std::unique_ptr<SelectForm> form;
+};
+
+TEST_F(ReadOnlyDirectoryTest, TheRunReportsThePlatformTextAndChangesNothing)
+{
+    const auto before = snapshotTree(dir);
+    StartedIn fs(dir);
+    int quits = 0;
+    form = std::make_unique<SelectForm>(fs, prompter, [&] { ++quits; });
+    form->show();
+    ASSERT_EQ(form->fileListDirectory(), dir);
+
+    auto* accept = form->findChild<QPushButton*>("Accept");
+    QTest::mousePress(accept, Qt::LeftButton, Qt::ShiftModifier);
+    QTest::mouseRelease(accept, Qt::LeftButton, Qt::ShiftModifier);
+    QTest::mouseClick(form->findChild<QPushButton*>("Renomear"), Qt::LeftButton);
+    ASSERT_NE(form->extensionDialog(), nullptr);
+    QTest::mouseClick(form->extensionDialog()->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].text, expectedText);
+    EXPECT_EQ(prompter.shown()[0].style, 48);
+    EXPECT_FALSE(RenameDone);
+    EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(snapshotTree(dir), before);
+    EXPECT_EQ(quits, 0);
+}
+
+} // namespace
+} // namespace quillet::testing

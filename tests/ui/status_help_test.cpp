@@ -1,0 +1,427 @@
+#include "app/rodape_text.h"
+#include "support/select_form_fixture.h"
+
+#include <QCursor>
+#include <QImage>
+#include <QMouseEvent>
+#include <QWindow>
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace quillet::testing {
+namespace {
+
+// The status-line texts, written out by hand: blanks, missing full stops and all.
+const char* const kTexts[] = {
+    nullptr,
+    "Choose the disk drive... Use arrow keys or mouse",
+    "Choose the directory... Double click on directory or use arrows to move and space to "
+    "select.",
+    "Click or double-click on file(s) to select (multiple selections allowed using SHIFT or "
+    "CONTROL).  Use arrows with SHIFT for multiple selections using the keyboard.",
+    "Click here to quit.",
+    "use filter parameters to see only matching file(s)...   Click on the box to type a pattern "
+    "and click again to process",
+    "Fill with a name to be used as a prefix on the target file(s)...",
+    "What is the starting number for the target file(s)...  After changing this number click "
+    "on the TARGET FILES or TARGET NUMBER window to update the TARGET NUMBER LIST.",
+    "Numbers will grow or decay?  Fill here with the increment factor (positive or "
+    "negative)...  After changing this number click on the TARGET FILES or TARGET NUMBER "
+    "window to update the TARGET NUMBER LIST.",
+    "Click here to select the file(s) to rename...  Use SHIFT click to select all.",
+    "Click here to unselect the file(s) to rename...  Use SHIFT click to unselect all.",
+    "Here you see the number assigned to the target file(s).  When scrolling this window, "
+    "click on an item to update the TARGET FILES WINDOW",
+    "In this column you see the file(s) to rename.  When scrolling this window, click on an "
+    "item to update the TARGET NUMBER WINDOW",
+    "Click here to start renaming",
+    "Here you see a quick help about everything in this program; just place the mouse above "
+    "the item",
+};
+
+QString expected(int index)
+{
+    return QString::fromLatin1(kTexts[index]);
+}
+
+// One line of the status line's font at 96 dpi: the height the label is designed with.
+constexpr int kOneLine = 13;
+const QRect kDesigned(16, 392, 610, kOneLine);
+
+class StatusHelpTest : public SelectFormTest
+{
+protected:
+    QLabel* rodape() { return child<QLabel>("Rodape"); }
+    QString status() { return rodape()->text(); }
+
+    // A text no event of the tests below shows, so that "unchanged" is visible.
+    void markStatus() { form->ImprimaRodape(14); }
+
+    // Moves the mouse, without a button, to `pos` inside `w` the way the windowing system
+    // does: the platform cursor moves and the toolkit picks the widget under it. Moves
+    // without a button reach only widgets that track the mouse, so this fails when the
+    // tracking is missing. The cursor first steps beside the point, since a move to where it
+    // already is delivers nothing.
+    void hover(QWidget* w, std::optional<QPoint> at = std::nullopt)
+    {
+        const QPoint pos = at.value_or(w->rect().center());
+        for (const QPoint& p : {pos + QPoint(1, 1), pos}) {
+            QCursor::setPos(w->mapToGlobal(p));
+            QApplication::processEvents();
+        }
+    }
+
+    // The widget under the cursor really is the one meant (a check on the test itself).
+    void expectUnderCursor(QWidget* w)
+    {
+        QWidget* under = QApplication::widgetAt(QCursor::pos());
+        EXPECT_TRUE(under == w || w->isAncestorOf(under))
+            << (under ? under->objectName().toStdString() : "nothing");
+    }
+};
+
+TEST_F(StatusHelpTest, TextsAreTheFourteenSentencesByteForByte)
+{
+    for (int i = 1; i <= 14; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(RodapeText(std::int16_t(i)), kTexts[i]);
+    }
+}
+
+TEST_F(StatusHelpTest, ImprimaRodapeReplacesTheWholeCaption)
+{
+    open();
+    // Every text in turn, and the same one twice: nothing is appended or left over.
+    for (int i : {3, 4, 14, 1, 8, 8, 13, 2, 5, 6, 7, 9, 10, 11, 12}) {
+        SCOPED_TRACE(i);
+        form->ImprimaRodape(std::int16_t(i));
+        EXPECT_EQ(status(), expected(i));
+    }
+}
+
+TEST_F(StatusHelpTest, EachControlShowsItsTextOnItsOwnEvents)
+{
+    open();
+    // Enabled as after files were added, so that RENAME takes the focus and the mouse.
+    button("Renomear")->setEnabled(true);
+    enum Event
+    {
+        Focus,
+        MouseMove
+    };
+    struct Row
+    {
+        const char* control;
+        Event event;
+        int index; // 0: the status line keeps its text
+    };
+    const Row table[] = {
+        {"Drive1", Focus, 1},         {"Drive1", MouseMove, 0},
+        {"Dir1", Focus, 2},           {"Dir1", MouseMove, 2},
+        {"NameList", Focus, 3},       {"NameList", MouseMove, 3},
+        {"Cancelar", Focus, 4},       {"Cancelar", MouseMove, 4},
+        {"FiltSt", Focus, 5},         {"FiltSt", MouseMove, 5},
+        {"FinalPreffix", Focus, 6},   {"FinalPreffix", MouseMove, 6},
+        {"StNumber", Focus, 7},       {"StNumber", MouseMove, 7},
+        {"IncrementValue", Focus, 8}, {"IncrementValue", MouseMove, 8},
+        {"Accept", Focus, 9},         {"Accept", MouseMove, 9},
+        {"Desmarcar", Focus, 10},     {"Desmarcar", MouseMove, 10},
+        {"List1", Focus, 0},          {"List1", MouseMove, 11},
+        {"RenFiles", Focus, 12},      {"RenFiles", MouseMove, 12},
+        {"Renomear", Focus, 13},      {"Renomear", MouseMove, 13},
+        {"Rodape", MouseMove, 0},
+    };
+    for (const Row& r : table) {
+        SCOPED_TRACE(std::string(r.control) + (r.event == Focus ? " focus" : " mouse move"));
+        QWidget* w = child(r.control);
+        // The focus comes from elsewhere, and the mouse from outside the control.
+        child(std::strcmp(r.control, "StNumber") == 0 ? "FinalPreffix" : "StNumber")->setFocus();
+        hover(form.get(), QPoint(4, 4));
+        markStatus();
+        if (r.event == Focus) {
+            w->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), w);
+        } else {
+            hover(w);
+            expectUnderCursor(w);
+        }
+        EXPECT_EQ(status(), expected(r.index ? r.index : 14));
+    }
+}
+
+TEST_F(StatusHelpTest, MovesOverTheWholeOfAListShowItsText)
+{
+    open();
+    // Item views get their moves at the viewport: over rows, over empty space below the
+    // rows, and on the frame around it.
+    for (const char* name : {"Dir1", "NameList", "List1", "RenFiles"}) {
+        SCOPED_TRACE(name);
+        QWidget* w = child(name);
+        const int index = std::strcmp(name, "Dir1") == 0       ? 2
+                          : std::strcmp(name, "NameList") == 0 ? 3
+                          : std::strcmp(name, "List1") == 0    ? 11
+                                                               : 12;
+        for (QPoint p : {QPoint(10, 8), QPoint(w->width() / 2, w->height() - 6), QPoint(0, 20)}) {
+            markStatus();
+            hover(w, p);
+            expectUnderCursor(w);
+            EXPECT_EQ(status(), expected(index)) << p.x() << "," << p.y();
+        }
+    }
+}
+
+TEST_F(StatusHelpTest, TabShowsEachControlsTextInOrderWhereverTheMouseIs)
+{
+    open();
+    // The mouse rests on the pattern box all the time: only the focus changes the text.
+    hover(edit("FiltSt"));
+    ASSERT_EQ(status(), expected(5));
+    const int disabled[] = {2, 3, 5, 6, 7, 8, 9, 10, 4, 1, 2};
+    const int enabled[] = {2, 3, 5, 6, 7, 8, 9, 10, 13, 4, 1, 2};
+    auto cycle = [&](const int* indexes, std::size_t count) {
+        child("Drive1")->setFocus();
+        for (std::size_t i = 0; i < count; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(status(), expected(indexes[i]))
+                << "after " << i + 1 << " tabs, on "
+                << QApplication::focusWidget()->objectName().toStdString();
+        }
+    };
+    cycle(disabled, std::size(disabled));
+    button("Renomear")->setEnabled(true);
+    cycle(enabled, std::size(enabled));
+    // Shift+Tab goes back the same way.
+    child("Drive1")->setFocus();
+    QTest::keyClick(child("Drive1"), Qt::Key_Backtab);
+    EXPECT_EQ(status(), expected(4));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(status(), expected(13));
+}
+
+TEST_F(StatusHelpTest, DriveListSpeaksOnlyWhenItGetsTheFocus)
+{
+    open();
+    auto* drive = child<QComboBox>("Drive1");
+    edit("FinalPreffix")->setFocus();
+    markStatus();
+    for (QPoint p : {QPoint(5, 5), drive->rect().center(), QPoint(drive->width() - 4, 10)}) {
+        hover(drive, p);
+        expectUnderCursor(drive);
+    }
+    EXPECT_EQ(status(), expected(14));
+
+    // A click gives it the focus (and opens its list).
+    QTest::mouseClick(drive, Qt::LeftButton);
+    EXPECT_EQ(form->focusWidget(), drive);
+    EXPECT_EQ(status(), expected(1));
+    drive->hidePopup();
+    EXPECT_EQ(status(), expected(1));
+
+    // Tab on QUIT comes back to the drive list.
+    button("Cancelar")->setFocus();
+    EXPECT_EQ(status(), expected(4));
+    QTest::keyClick(button("Cancelar"), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), drive);
+    EXPECT_EQ(status(), expected(1));
+}
+
+TEST_F(StatusHelpTest, TheBackgroundBetweenControlsLeavesTheLastText)
+{
+    open();
+    hover(edit("StNumber"));
+    ASSERT_EQ(status(), expected(7));
+    // Points of the background picture: corners, the headings, and the gaps between controls.
+    for (QPoint p : {QPoint(2, 2), QPoint(316, 20), QPoint(230, 150), QPoint(390, 200),
+                     QPoint(630, 446), QPoint(20, 385), QPoint(458, 300)}) {
+        SCOPED_TRACE(std::to_string(p.x()) + "," + std::to_string(p.y()));
+        ASSERT_EQ(form->childAt(p), nullptr);
+        hover(form.get(), p);
+        EXPECT_EQ(status(), expected(7));
+    }
+}
+
+TEST_F(StatusHelpTest, RenameSaysNothingUnderTheMouseUntilItIsEnabled)
+{
+    open();
+    QPushButton* rename = button("Renomear");
+    ASSERT_FALSE(rename->isEnabled());
+    hover(edit("FiltSt"));
+    ASSERT_EQ(status(), expected(5));
+    for (QPoint p : {rename->rect().center(), QPoint(10, 10), QPoint(rename->width() - 8, 40)})
+        hover(rename, p);
+    EXPECT_EQ(status(), expected(5));
+
+    // Adding a file enables it.
+    select("NameList", {0});
+    releaseOn("Accept");
+    ASSERT_TRUE(rename->isEnabled());
+    hover(edit("FiltSt"));
+    hover(rename);
+    EXPECT_EQ(status(), expected(13));
+}
+
+TEST_F(StatusHelpTest, StatusLineGrowsDownwardForLongTextsAndShrinksBack)
+{
+    open();
+    QLabel* line = rodape();
+    ASSERT_EQ(status(), expected(1));
+    EXPECT_EQ(line->geometry(), kDesigned);
+
+    child("IncrementValue")->setFocus();
+    ASSERT_EQ(status(), expected(8));
+    const QRect grown = line->geometry();
+    EXPECT_EQ(grown.topLeft(), kDesigned.topLeft());
+    EXPECT_EQ(grown.width(), kDesigned.width());
+    EXPECT_GE(grown.height(), 2 * kOneLine) << "text 8 takes more lines than text 1";
+    EXPECT_LE(grown.bottom(), form->height() - 1) << "it stays inside the window";
+    EXPECT_GE(grown.height(), line->heightForWidth(grown.width())) << "nothing is cut off";
+
+    // The second line is drawn: there is ink below the first line of the label.
+    const QImage shot = line->grab().toImage();
+    const QColor background = line->palette().color(QPalette::Window);
+    int ink = 0;
+    for (int y = kOneLine; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            ink += QColor(shot.pixel(x, y)) != background;
+    EXPECT_GT(ink, 20);
+
+    // Text 5 fits one line again.
+    hover(edit("FiltSt"));
+    ASSERT_EQ(status(), expected(5));
+    EXPECT_EQ(line->geometry(), kDesigned);
+}
+
+TEST_F(StatusHelpTest, EveryTextFitsAndWrapsToWholeLines)
+{
+    open();
+    QLabel* line = rodape();
+    int multiLine = 0;
+    for (int i = 1; i <= 14; ++i) {
+        SCOPED_TRACE(i);
+        form->ImprimaRodape(std::int16_t(i));
+        const QRect g = line->geometry();
+        EXPECT_EQ(g.topLeft(), kDesigned.topLeft());
+        EXPECT_EQ(g.width(), kDesigned.width());
+        EXPECT_EQ(g.height() % kOneLine, 0) << g.height();
+        EXPECT_EQ(g.height(), line->heightForWidth(g.width()));
+        multiLine += g.height() > kOneLine;
+    }
+    // The longer texts take more than one line.
+    EXPECT_GE(multiLine, 1);
+    EXPECT_LT(multiLine, 14);
+}
+
+TEST_F(StatusHelpTest, PressOnTheStatusLineShowsItsOwnText)
+{
+    open();
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        SCOPED_TRACE(int(b));
+        hover(edit("FinalPreffix"));
+        ASSERT_EQ(status(), expected(6));
+        QTest::mousePress(rodape(), b, Qt::NoModifier, QPoint(300, 6));
+        EXPECT_EQ(status(), expected(14));
+        QTest::mouseRelease(rodape(), b, Qt::NoModifier, QPoint(300, 6));
+        EXPECT_EQ(status(), expected(14));
+    }
+    // A grown status line answers over its whole height.
+    child("IncrementValue")->setFocus();
+    const QPoint low(20, rodape()->height() - 3);
+    QTest::mousePress(rodape(), Qt::LeftButton, Qt::NoModifier, low);
+    EXPECT_EQ(status(), expected(14));
+    QTest::mouseRelease(rodape(), Qt::LeftButton, Qt::NoModifier, low);
+}
+
+TEST_F(StatusHelpTest, ControlsStillDoTheirOwnWork)
+{
+    open();
+    // A click in the pattern box shows its text and still applies the pattern.
+    QLineEdit* pattern = edit("FiltSt");
+    pattern->setText("*.txt");
+    QTest::mouseClick(pattern, Qt::LeftButton);
+    EXPECT_EQ(status(), expected(5));
+    EXPECT_EQ(form->fileListPattern(), "*.txt");
+    EXPECT_EQ(rows("NameList"), std::vector<std::string>{"notes.txt"});
+    pattern->setText("*.*");
+    QTest::mouseClick(pattern, Qt::LeftButton);
+    ASSERT_EQ(rows("NameList").size(), 5u);
+
+    // Moving over the file list leaves its selection and current row alone.
+    QListView* names = list("NameList");
+    select("NameList", {1, 3});
+    names->selectionModel()->setCurrentIndex(names->model()->index(3, 0),
+                                             QItemSelectionModel::NoUpdate);
+    for (int row : {0, 2, 4, 1}) {
+        hover(names, names->visualRect(names->model()->index(row, 0)).center());
+        expectUnderCursor(names);
+    }
+    EXPECT_EQ(status(), expected(3));
+    QModelIndexList picked = names->selectionModel()->selectedRows();
+    std::sort(picked.begin(), picked.end());
+    ASSERT_EQ(picked.size(), 2);
+    EXPECT_EQ(picked[0].row(), 1);
+    EXPECT_EQ(picked[1].row(), 3);
+    EXPECT_EQ(names->currentIndex().row(), 3);
+
+    // A drag in a text box still selects: the moves reach the control, not only the help.
+    QLineEdit* start = edit("StNumber");
+    const QPoint from(3, start->height() / 2);
+    const QPoint to(start->width() - 3, start->height() / 2);
+    QTest::mousePress(start, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(to), start->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(start, &drag);
+    QTest::mouseRelease(start, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(start->selectedText(), "0001");
+    EXPECT_EQ(status(), expected(7));
+
+    // Typing after the focus came by Tab goes into the box (Tab selects its text first).
+    child("FinalPreffix")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), start);
+    QTest::keyClicks(start, "12");
+    EXPECT_EQ(start->text(), "12");
+    EXPECT_EQ(status(), expected(7));
+
+    // SELECT still adds the chosen files after the mouse came over it.
+    select("NameList", {0});
+    hover(button("Accept"));
+    EXPECT_EQ(status(), expected(9));
+    releaseOn("Accept");
+    EXPECT_EQ(rows("RenFiles"), std::vector<std::string>{"IMG_1.JPG"});
+}
+
+TEST_F(StatusHelpTest, StartsEmptyAndShowsTheDriveTextAsSoonAsTheWindowIsShown)
+{
+    form = std::make_unique<SelectForm>(fs, prompter, [this] { ++quitCalls; });
+    EXPECT_EQ(status(), "");
+    // Before any activation by the window system: the text is there at once.
+    form->show();
+    EXPECT_EQ(status(), expected(1));
+    EXPECT_EQ(form->focusWidget(), child("Drive1"));
+    EXPECT_EQ(rodape()->geometry(), kDesigned);
+}
+
+TEST_F(StatusHelpTest, ComingBackToTheWindowKeepsTheLastText)
+{
+    open();
+    edit("FinalPreffix")->setFocus();
+    hover(list("RenFiles"));
+    ASSERT_EQ(status(), expected(12));
+
+    // Another window takes the activation, then the main window gets it back; its focused
+    // box gets the focus again without the user choosing it.
+    QWidget other;
+    other.setGeometry(700, 0, 100, 100);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isActiveWindow(); }, 1000));
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isActiveWindow(); }, 1000));
+    EXPECT_EQ(QApplication::focusWidget(), edit("FinalPreffix"));
+    EXPECT_EQ(status(), expected(12));
+}
+
+} // namespace
+} // namespace quillet::testing
