@@ -1,5 +1,6 @@
 #include "app/select_form.h"
 
+#include "app/main_window_layout.h"
 #include "app/qt_twips.h"
 #include "app/release_button_widget.h"
 #include "browse/dir_list_widget.h"
@@ -86,50 +87,51 @@ SelectForm::~SelectForm()
 void SelectForm::createControls()
 {
     const TwipsPerPixel tpp = twipsPerPixel(screen());
-    auto place = [&](QWidget* w, const char* name, int l, int t, int wd, int h) {
+    auto place = [&](QWidget* w, const char* name) {
+        const ControlTwips& c = mainWindowControl(name);
         w->setObjectName(QString::fromLatin1(name));
         w->setAccessibleName(QString::fromLatin1(name));
-        w->setGeometry(twipsToPixels(l, t, wd, h, tpp));
+        w->setGeometry(twipsToPixels(c.left, c.top, c.width, c.height, tpp));
     };
     const QColor peach(255, 224, 192);
     const QColor orange(255, 192, 128);
 
     // The current drive, directory and file list are filled by the browser's first reading.
     Drive1 = new QComboBox(this);
-    place(Drive1, "Drive1", 360, 1080, 2775, 315);
+    place(Drive1, "Drive1");
     setBackground(Drive1, peach);
 
     Dir1 = new DirListWidget(m_fs, this);
-    place(Dir1, "Dir1", 360, 1440, 2775, 2055);
+    place(Dir1, "Dir1");
     setBackground(Dir1, peach);
 
     m_nameModel = new NameListModel(this);
     NameList = new QListView(this);
     NameList->setModel(m_nameModel);
-    place(NameList, "NameList", 360, 3480, 2775, 2205);
+    place(NameList, "NameList");
     setBackground(NameList, peach);
     NameList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     NameList->setUniformItemSizes(true);
     NameList->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     FiltSt = new PatternEdit(QStringLiteral("*.*"), this);
-    place(FiltSt, "FiltSt", 3960, 960, 1575, 285);
+    place(FiltSt, "FiltSt");
     setBackground(FiltSt, orange);
 
     FinalPreffix = new QLineEdit(QStringLiteral("UNTITLED"), this);
-    place(FinalPreffix, "FinalPreffix", 3720, 2040, 1815, 285);
+    place(FinalPreffix, "FinalPreffix");
     setBackground(FinalPreffix, orange);
 
     StNumber = new QLineEdit(QStringLiteral("0001"), this);
-    place(StNumber, "StNumber", 3720, 2640, 1815, 285);
+    place(StNumber, "StNumber");
     setBackground(StNumber, orange);
 
     IncrementValue = new QLineEdit(QStringLiteral("0001"), this);
-    place(IncrementValue, "IncrementValue", 3720, 3240, 1815, 285);
+    place(IncrementValue, "IncrementValue");
     setBackground(IncrementValue, orange);
 
     Accept = new ReleaseButton(QStringLiteral(">> &SELECT >>"), this);
-    place(Accept, "Accept", 3360, 3720, 2415, 375);
+    place(Accept, "Accept");
     Accept->setFont(arial(9.75, true));
     {
         QPalette bp = Accept->palette();
@@ -138,29 +140,29 @@ void SelectForm::createControls()
     }
 
     Desmarcar = new ReleaseButton(QStringLiteral("<< &UNSELECT <<"), this);
-    place(Desmarcar, "Desmarcar", 3360, 4080, 2415, 375);
+    place(Desmarcar, "Desmarcar");
     Desmarcar->setFont(arial(9.75, true));
 
     Renomear = new QPushButton(QStringLiteral("&RENAME"), this);
-    place(Renomear, "Renomear", 3360, 4560, 2415, 735);
+    place(Renomear, "Renomear");
     Renomear->setFont(arial(12, true));
     Renomear->setDefault(true);
 
     Cancelar = new QPushButton(QStringLiteral("&QUIT"), this);
-    place(Cancelar, "Cancelar", 3360, 5400, 2415, 375);
+    place(Cancelar, "Cancelar");
     Cancelar->setFont(arial(9.75, false));
 
     m_numberModel = new NameListModel(this);
     List1 = new QListView(this);
     List1->setModel(m_numberModel);
-    place(List1, "List1", 6000, 1320, 855, 4155);
+    place(List1, "List1");
     setBackground(List1, orange);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
 
     m_renModel = new NameListModel(this);
     RenFiles = new QListView(this);
     RenFiles->setModel(m_renModel);
-    place(RenFiles, "RenFiles", 6960, 1320, 2295, 4155);
+    place(RenFiles, "RenFiles");
     setBackground(RenFiles, orange);
     RenFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
@@ -175,7 +177,7 @@ void SelectForm::createControls()
     NameList->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
 
     Rodape = new QLabel(this);
-    place(Rodape, "Rodape", 240, 5880, 9150, 195);
+    place(Rodape, "Rodape");
     // A sans serif of the same class and size; see the fonts note in the README.
     Rodape->setFont(arial(8.25, true));
     Rodape->setWordWrap(true);

@@ -7,6 +7,7 @@
 // and commit the three files. It needs no display (offscreen platform) and writes the same
 // bytes on every run, so git shows a change only when the pictures changed.
 
+#include "app/main_window_layout.h"
 #include "tools/dib_format.h"
 
 #include <QFile>
@@ -31,23 +32,8 @@ namespace {
 using quillet::art::IndexedImage;
 using quillet::art::Rgb;
 
-// The main window's controls in twips, as laid out in the form; the background's panels must
-// sit exactly under them.
-struct ControlTwips
-{
-    const char* name;
-    int left, top, width, height;
-};
-
-constexpr ControlTwips kControls[] = {
-    {"Drive1", 360, 1080, 2775, 315},          {"Dir1", 360, 1440, 2775, 2055},
-    {"NameList", 360, 3480, 2775, 2205},       {"FiltSt", 3960, 960, 1575, 285},
-    {"FinalPreffix", 3720, 2040, 1815, 285},   {"StNumber", 3720, 2640, 1815, 285},
-    {"IncrementValue", 3720, 3240, 1815, 285}, {"Accept", 3360, 3720, 2415, 375},
-    {"Desmarcar", 3360, 4080, 2415, 375},      {"Renomear", 3360, 4560, 2415, 735},
-    {"Cancelar", 3360, 5400, 2415, 375},       {"List1", 6000, 1320, 855, 4155},
-    {"RenFiles", 6960, 1320, 2295, 4155},      {"Rodape", 240, 5880, 9150, 195},
-};
+using quillet::ControlTwips;
+constexpr const auto& kControls = quillet::kMainWindowControls;
 
 constexpr int kTwipsPerPixel = 15;
 
