@@ -15,6 +15,11 @@ Form1::Form1(std::function<SelectForm*()> createMain, QWidget* parent)
     setObjectName("Form1");
     setAccessibleName("Form1");
     setWindowTitle(QString());
+    // The client area is 2 pixels wider than the picture: that strip shows the border colour.
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(64, 40, 16));
+    setPalette(p);
+    setAutoFillBackground(true);
     // The timer is enabled but does not fire until the load handler gives it an interval.
     m_timer.setSingleShot(true);
     // A coarse timer may fire up to 5% early; the splash stays its full time.
