@@ -4,6 +4,15 @@
 
 namespace quillet {
 
+bool ReleaseButton::event(QEvent* event)
+{
+    // Qt's access key only clicks a button (the focus moves only when the key is ambiguous);
+    // here the access key is a way to reach the button, so it takes the focus too.
+    if (event->type() == QEvent::Shortcut && isEnabled() && focusPolicy() != Qt::NoFocus)
+        setFocus(Qt::ShortcutFocusReason);
+    return QPushButton::event(event);
+}
+
 void ReleaseButton::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {

@@ -17,6 +17,7 @@ signals:
     void mouseReleased(Qt::KeyboardModifiers modifiers);
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };

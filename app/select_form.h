@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 class QComboBox;
@@ -105,10 +104,16 @@ private:
     int driveForPath(const std::string& path) const;
     void setBusyPointer(Qt::CursorShape shape);
     void restorePointer();
-    void selectNone(QListView* view);
     std::vector<int> selectedRows(QListView* view) const;
     void emptyRenameList();
     std::string text(const QLineEdit* edit) const;
+    // Reads `dir` and keeps the names matching `pattern`, in order and at most kMaxEntries;
+    // `truncated` tells whether some were left out.
+    FsStatus listFileList(const std::string& dir, const std::string& pattern,
+                          std::vector<std::string>& names, bool& truncated);
+    // Tells the user once that the file list shows only the first kMaxEntries names.
+    void reportTruncation(bool truncated);
+    void reportRenameListFull(int refused);
 
     FileSystem& m_fs;
     Prompter& m_prompter;
@@ -126,8 +131,6 @@ private:
     std::string m_fileListDir;
     std::string m_fileListPattern;
     std::string m_reportedTruncation; // directory + pattern last reported as cut to the cap
-
-    std::unordered_set<std::string> m_renSet; // the names in RenFiles, for duplicate checks
 
     QPixmap m_background;
     QPointer<Extension> m_extension;

@@ -5,7 +5,6 @@
 #include "browse/name_list_model.h"
 #include "browse/natural_order.h"
 #include "browse/pattern_edit_widget.h"
-#include "browse/wildcard.h"
 #include "platform/prompter.h"
 
 #include <QApplication>
@@ -15,18 +14,27 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <cstring>
 
 namespace quillet {
+
+namespace {
+
+const char* const kTooManyFilesTitle = "TOO MANY FILES";
+const char* const kTooManyFilesText =
+    "This directory holds more than 32767 files that match the pattern.\r"
+    "The file list shows the first 32767 of them.";
+
+} // namespace
 
 void SelectForm::connectHandlers()
 {
     connect(Drive1, &QComboBox::currentIndexChanged, this, [this](int) { Drive1_Change(); });
     connect(Dir1, &DirListWidget::pathChanged, this, &SelectForm::Dir1_Change);
     connect(Dir1, &DirListWidget::keyTyped, this, &SelectForm::Dir1_KeyPress);
-    connect(Dir1, &DirListWidget::openFailed, this, [this](FsStatus status, QString path) {
-        reportSystemFailure({status.code, status.sysErrno, path.toStdString()});
-    });
+    connect(Dir1, &DirListWidget::openFailed, this,
+            [this](FsStatus status, const std::string& path) {
+                reportSystemFailure({status.code, status.sysErrno, path});
+            });
     connect(FiltSt, &PatternEdit::clicked, this, &SelectForm::FiltSt_Click);
     connect(NameList, &QListView::doubleClicked, this, [this] { NameList_DblClick(); });
     connect(Accept, &ReleaseButton::mouseReleased, this, &SelectForm::Accept_MouseUp);
@@ -41,7 +49,8 @@ void SelectForm::connectHandlers()
 
 int SelectForm::driveForPath(const std::string& path) const
 {
-    // The drive of a path is the mount point that is its longest leading directory.
+    // Mount points nest ("/" holds "/media/usb"): a path belongs to the longest mount point
+    // that is one of its leading directories.
     int best = -1;
     std::size_t bestLength = 0;
     for (std::size_t i = 0; i < m_drives.size(); ++i) {
@@ -58,10 +67,43 @@ int SelectForm::driveForPath(const std::string& path) const
     return best;
 }
 
+FsStatus SelectForm::listFileList(const std::string& dir, const std::string& pattern,
+                                  std::vector<std::string>& names, bool& truncated)
+{
+    truncated = false;
+    const FsStatus status = m_fs.listFiles(dir, names);
+    if (!status.ok()) {
+        names.clear();
+        return status;
+    }
+    names = fileListNames(std::move(names), pattern);
+    // Rows are addressed with 16-bit indices: the natural order's first names are kept.
+    if (names.size() > std::size_t(kMaxEntries)) {
+        names.resize(std::size_t(kMaxEntries));
+        truncated = true;
+    }
+    return status;
+}
+
+void SelectForm::reportTruncation(bool truncated)
+{
+    // Said once for a directory and pattern, not at every reading of them: the user who
+    // adds files and renames in such a directory would otherwise be told after every run.
+    const std::string key = m_fileListDir + '\0' + m_fileListPattern;
+    if (!truncated) {
+        m_reportedTruncation.clear();
+        return;
+    }
+    if (key == m_reportedTruncation)
+        return;
+    m_reportedTruncation = key;
+    m_prompter.show(kTooManyFilesTitle, kTooManyFilesText, kStyleExclamationOk);
+}
+
 void SelectForm::fillDriveList()
 {
     // Every drive starts at its mount point, except the one holding the working directory,
-    // which starts there. The browser shows the working directory when the window opens.
+    // which starts there.
     const std::string cwd = m_fs.workingDirectory();
     for (const Mount& m : m_fs.mounts())
         m_drives.push_back({m.mountPoint, m.mountPoint});
@@ -72,6 +114,7 @@ void SelectForm::fillDriveList()
         m_chosenDrive = 0;
     else
         m_drives[std::size_t(m_chosenDrive)].currentDir = cwd;
+    Drive& drive = m_drives[std::size_t(m_chosenDrive)];
 
     {
         const QSignalBlocker blocker(Drive1);
@@ -80,69 +123,75 @@ void SelectForm::fillDriveList()
         Drive1->setCurrentIndex(m_chosenDrive);
     }
 
-    const std::string& start = m_drives[std::size_t(m_chosenDrive)].currentDir;
+    // A working directory that cannot be listed leaves the browser at the drive's mount
+    // point, or at the root; the user is told why.
     {
         const QSignalBlocker blocker(Dir1);
-        if (!Dir1->setPath(start).ok())
-            Dir1->setPath("/");
+        FsStatus status = Dir1->setPath(drive.currentDir);
+        if (!status.ok()) {
+            reportSystemFailure({status.code, status.sysErrno, drive.currentDir});
+            if (!Dir1->setPath(drive.mountPoint).ok())
+                Dir1->setPath("/");
+            if (!Dir1->path().empty())
+                drive.currentDir = Dir1->path();
+        }
     }
-    // The file list shows the same directory with "*.*"; start-up reads it without emptying
-    // anything, since there is nothing to empty yet.
+
+    // The file list shows the same directory with "*.*". Start-up is no reading of the file
+    // list in the sense of ReadDirectory: there is nothing to empty yet.
     m_fileListDir = Dir1->path();
     m_fileListPattern = text(FiltSt);
     std::vector<std::string> names;
-    if (m_fs.listFiles(m_fileListDir, names).ok()) {
-        names = fileListNames(std::move(names), m_fileListPattern);
-        if (int(names.size()) > kMaxEntries)
-            names.resize(kMaxEntries);
-        m_nameModel->setNames(std::move(names));
-    }
+    bool truncated = false;
+    const FsStatus status = listFileList(m_fileListDir, m_fileListPattern, names, truncated);
+    m_nameModel->setNames(std::move(names));
+    if (!status.ok())
+        reportSystemFailure({status.code, status.sysErrno, m_fileListDir});
+    else
+        reportTruncation(truncated);
 }
 
 void SelectForm::ReadDirectory()
 {
     setBusyPointer(Qt::WaitCursor);
+    // 1-3: the file list goes to the directory list's directory, read again even when that
+    // did not change, with the pattern box's text exactly as typed.
     m_fileListDir = Dir1->path();
     m_fileListPattern = text(FiltSt);
-
     std::vector<std::string> names;
-    const FsStatus status = m_fs.listFiles(m_fileListDir, names);
-    if (!status.ok()) {
-        // The directory vanished or its medium went away: the list is empty and the user
-        // is told why; the program goes on.
-        names.clear();
-    }
-    names = fileListNames(std::move(names), m_fileListPattern);
     bool truncated = false;
-    if (int(names.size()) > kMaxEntries) {
-        names.resize(kMaxEntries);
-        truncated = true;
-    }
-    selectNone(NameList);
+    const FsStatus status = listFileList(m_fileListDir, m_fileListPattern, names, truncated);
+    // A new model leaves nothing selected.
     m_nameModel->setNames(std::move(names));
+    // 4, 5.
     emptyRenameList();
     m_numberModel->clear();
     restorePointer();
 
     if (!status.ok()) {
+        // The directory vanished or its medium went away: nothing of the program's own
+        // explains that here, so the platform's text does, and the file list stays empty.
         reportSystemFailure({status.code, status.sysErrno, m_fileListDir});
+        m_reportedTruncation.clear();
         return;
     }
-    const std::string key = m_fileListDir + '\0' + m_fileListPattern;
-    if (truncated && key != m_reportedTruncation) {
-        m_prompter.show(windowTitle().toStdString(),
-                        "This directory holds more than 32767 matching files; the file list "
-                        "shows the first 32767.",
-                        kStyleExclamationOk);
-    }
-    m_reportedTruncation = truncated ? key : std::string();
+    reportTruncation(truncated);
 }
 
 void SelectForm::Dir1_Change()
 {
-    const int drive = driveForPath(Dir1->path());
-    if (drive >= 0)
-        m_drives[std::size_t(drive)].currentDir = Dir1->path();
+    const std::string& path = Dir1->path();
+    const int drive = driveForPath(path);
+    if (drive >= 0) {
+        m_drives[std::size_t(drive)].currentDir = path;
+        // Walking the directory list into a nested mount (or out of one) moves to that
+        // drive; the drive list follows without a drive change of its own.
+        if (drive != Drive1->currentIndex()) {
+            const QSignalBlocker blocker(Drive1);
+            Drive1->setCurrentIndex(drive);
+        }
+        m_chosenDrive = drive;
+    }
     ReadDirectory();
 }
 
@@ -154,25 +203,36 @@ void SelectForm::Drive1_Change()
     m_chosenDrive = chosen;
     const std::string dir = m_drives[std::size_t(chosen)].currentDir;
 
-    // 1. The file list goes to the drive's current directory; 2. so does the directory list,
-    // whose change handler reads the file list.
+    // 1. The file list goes to the drive's current directory, with the pattern it has. It
+    // changes only as a whole, so that its names always belong to its directory.
     FsStatus status = m_fs.probeDirectory(dir);
+    if (status.ok()) {
+        std::vector<std::string> names;
+        bool truncated = false;
+        status = listFileList(dir, m_fileListPattern, names, truncated);
+        if (status.ok()) {
+            m_fileListDir = dir;
+            m_nameModel->setNames(std::move(names));
+            reportTruncation(truncated);
+        }
+    }
+    // 2. So does the directory list; when its directory changes, its change handler reads
+    // the file list (ReadDirectory).
     if (status.ok())
         status = Dir1->setPath(dir);
+
     if (!status.ok()) {
         m_pendingError = {status.code, status.sysErrno, dir};
-        const std::int16_t answer = FileError();
-        if (answer != kFileErrorShown) {
-            // No message of the program's own: the platform's text, and the drive change
-            // ends here. The drive list keeps the new drive.
+        if (FileError() != kFileErrorShown) {
+            // No message of the program's own for this failure: the platform's text.
             reportSystemFailure(m_pendingError);
-            return;
         }
-        // The drive change resumes after the failed step. The remaining file-system step
-        // would fail the same way while the drive stays unavailable, so only the emptying of
-        // the lists follows: one message, never a series of them.
+        // The drive change resumes after the failed step. Step 2 asks the same unavailable
+        // drive again and would only fail once more, so it is not retried: one message,
+        // never a series of them. The drive list keeps the drive the user picked.
     }
-    // 3, 4.
+    // 3, 4. Also after a failure: the rename list must never hold a name from another
+    // directory than the file list's.
     emptyRenameList();
     m_numberModel->clear();
 }
@@ -181,23 +241,23 @@ void SelectForm::Dir1_KeyPress(int KeyAscii)
 {
     if (KeyAscii != ' ')
         return;
+    // 1. Opening the highlighted entry runs Dir1_Change when the directory changes.
     const std::string target = Dir1->highlightedPath();
     const FsStatus status = Dir1->setPath(target);
     if (!status.ok()) {
+        // A directory that vanished since it was listed: the browser stays where it was,
+        // lists its directory again and shows the platform's text.
+        Dir1->refresh();
         reportSystemFailure({status.code, status.sysErrno, target});
         return;
     }
+    // 2. Once more, also when nothing changed: the space key is the way to refresh.
     ReadDirectory();
 }
 
 void SelectForm::FiltSt_Click()
 {
     ReadDirectory();
-}
-
-void SelectForm::selectNone(QListView* view)
-{
-    view->selectionModel()->clearSelection();
 }
 
 } // namespace quillet

@@ -1,4 +1,12 @@
 // The rename list and its number column.
+//
+// The list's rules are those of a one-by-one procedure: every chosen file is offered to the
+// list in file-list order, each offer compares the name with every entry and rebuilds the
+// whole number column, and a removal rebuilds the column after every row. That costs n^2
+// for n files. Nothing is drawn while a batch runs, so the user sees only the state after
+// the last step; the code below reaches that same state directly: an index of the listed
+// names answers "already listed?", the new names go in with one insertion, and the column is
+// rebuilt once when the procedure would have rebuilt it at least once.
 #include "app/select_form.h"
 #include "browse/name_list_model.h"
 #include "platform/prompter.h"
@@ -21,11 +29,12 @@ const char* const kListFullTitle = "RENAME LIST FULL";
 
 std::vector<int> SelectForm::selectedRows(QListView* view) const
 {
+    // From the selection's ranges, not per-row queries: a selection of many scattered rows
+    // would make every query walk all of its ranges.
     std::vector<int> rows;
-    const QModelIndexList picked = view->selectionModel()->selectedIndexes();
-    rows.reserve(std::size_t(picked.size()));
-    for (const QModelIndex& index : picked)
-        rows.push_back(index.row());
+    for (const QItemSelectionRange& range : view->selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            rows.push_back(r);
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
@@ -33,20 +42,32 @@ std::vector<int> SelectForm::selectedRows(QListView* view) const
 
 bool SelectForm::ExistentOnList2(std::int16_t a)
 {
-    return m_renSet.count(m_nameModel->name(a)) != 0;
+    if (a < 0 || a >= m_nameModel->count())
+        return false;
+    return m_renModel->contains(m_nameModel->name(a));
+}
+
+void SelectForm::reportRenameListFull(int refused)
+{
+    const std::string text =
+        refused == 1 ? std::string("The rename list holds at most 32767 files.\r"
+                                   "The file was not added.")
+                     : "The rename list holds at most 32767 files.\r" + std::to_string(refused) +
+                           " of the chosen files were not added.";
+    m_prompter.show(kListFullTitle, text, kStyleExclamationOk);
 }
 
 void SelectForm::AddIt(std::int16_t a)
 {
+    if (a < 0 || a >= m_nameModel->count())
+        return;
     if (!ExistentOnList2(a)) {
+        // A full list refuses the file and stays exactly as it was, column included.
         if (m_renModel->count() >= kMaxEntries) {
-            m_prompter.show(kListFullTitle,
-                            "The rename list holds at most 32767 files; no more can be added.",
-                            kStyleExclamationOk);
-        } else {
-            m_renSet.insert(m_nameModel->name(a));
-            m_renModel->append({m_nameModel->name(a)});
+            reportRenameListFull(1);
+            return;
         }
+        m_renModel->append({m_nameModel->name(a)});
     }
     RedrawNumbers();
 }
@@ -55,9 +76,6 @@ void SelectForm::AddToRenlist(bool ShiftDown)
 {
     setBusyPointer(Qt::WaitCursor);
 
-    // Every chosen file, in file-list order, is offered to the list; one rebuild of the
-    // number column at the end shows the same as a rebuild after every offer, since nothing
-    // is drawn while the batch runs.
     std::vector<int> chosen;
     if (ShiftDown) {
         chosen.resize(std::size_t(m_nameModel->count()));
@@ -67,29 +85,34 @@ void SelectForm::AddToRenlist(bool ShiftDown)
         chosen = selectedRows(NameList);
     }
 
+    // Every chosen file is offered in file-list order. An offer that appends a name or finds
+    // it listed rebuilds the column; one refused by a full list changes nothing. The names
+    // of the file list are distinct, so no two offers of one batch clash and the rename list
+    // is only asked about the names it held before the batch.
     std::vector<std::string> added;
-    bool refused = false;
+    bool redraw = false;
+    int refused = 0;
+    const std::size_t room = std::size_t(kMaxEntries - m_renModel->count());
+    added.reserve(std::min(chosen.size(), room));
     for (int i : chosen) {
         const std::string& name = m_nameModel->name(i);
-        if (m_renSet.count(name))
-            continue;
-        if (m_renModel->count() + int(added.size()) >= kMaxEntries) {
-            refused = true;
-            break;
+        if (m_renModel->contains(name)) {
+            redraw = true;
+        } else if (added.size() < room) {
+            added.push_back(name);
+            redraw = true;
+        } else {
+            ++refused;
         }
-        m_renSet.insert(name);
-        added.push_back(name);
     }
     m_renModel->append(std::move(added));
-    if (!chosen.empty())
+    if (redraw)
         RedrawNumbers();
-    if (refused) {
-        m_prompter.show(kListFullTitle,
-                        "The rename list holds at most 32767 files; the files beyond that "
-                        "were not added.",
-                        kStyleExclamationOk);
-    }
+    // One message for the batch, not one per refused file.
+    if (refused > 0)
+        reportRenameListFull(refused);
 
+    // The entries stay whatever the check says.
     if (IncrementIsInvalid(Confere()))
         IncrementError();
     if (m_renModel->count() > 0)
@@ -108,13 +131,22 @@ void SelectForm::EraseFromRenlist(bool ShiftDown)
     } else {
         rows = selectedRows(RenFiles);
     }
-    // Removing all chosen rows at once leaves the others in their relative order, exactly
-    // as removing them one by one from the bottom does.
-    for (int r : rows)
-        m_renSet.erase(m_renModel->name(r));
-    m_renModel->removeRowsSorted(rows);
-    if (!rows.empty())
+    if (!rows.empty()) {
+        // The first visible row stays on the same entry, or on the next one left when that
+        // entry went: a removal one row at a time would have scrolled the list that way.
+        const int top = RenFiles->verticalScrollBar()->value();
+        const int removedAbove =
+            int(std::lower_bound(rows.begin(), rows.end(), top) - rows.begin());
+
+        // Removing the chosen rows at once leaves the others in their relative order,
+        // exactly as removing them one by one from the bottom does.
+        m_renModel->removeRowsSorted(rows);
         RedrawNumbers();
+
+        const int newTop = std::min(top - removedAbove, m_renModel->count() - 1);
+        if (newTop > 0)
+            RenFiles->scrollTo(m_renModel->index(newTop), QAbstractItemView::PositionAtTop);
+    }
     if (m_renModel->count() == 0)
         Renomear->setEnabled(false);
     restorePointer();
@@ -122,8 +154,10 @@ void SelectForm::EraseFromRenlist(bool ShiftDown)
 
 void SelectForm::RedrawNumbers()
 {
-    m_numberModel->setNames(
-        PreviewNumbers(text(StNumber), text(IncrementValue), std::size_t(m_renModel->count())));
+    // From the two texts as they stand now; the column is never recomputed on their edits.
+    std::vector<double> values =
+        PreviewValues(text(StNumber), text(IncrementValue), std::size_t(m_renModel->count()));
+    m_numberModel->setNumbers(std::move(values), &NumberToText);
 }
 
 std::int16_t SelectForm::Confere()
@@ -144,7 +178,6 @@ std::string SelectForm::ExtractExtension(const std::string& Value)
 void SelectForm::emptyRenameList()
 {
     m_renModel->clear();
-    m_renSet.clear();
 }
 
 void SelectForm::Accept_MouseUp(Qt::KeyboardModifiers modifiers)
@@ -167,8 +200,8 @@ void SelectForm::RenFiles_DblClick()
     EraseFromRenlist(false);
 }
 
-// With one scroll step per row, a list's scroll position is its first visible row; setting
-// it scrolls the other list without raising a click there.
+// Both lists scroll one row per step, so a list's scroll position is its first visible row.
+// Setting it moves the other list without touching its selection and raises no click there.
 void SelectForm::RenFiles_Click()
 {
     List1->verticalScrollBar()->setValue(RenFiles->verticalScrollBar()->value());

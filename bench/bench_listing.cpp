@@ -4,10 +4,10 @@
 #include "browse/natural_order.h"
 #include "browse/wildcard.h"
 #include "platform/file_system.h"
+#include "support/readdir_baseline.h"
 #include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,29 +37,7 @@ const TempDir& directoryOf(int count)
 // The floor under any file-list reading: readdir and the compiled pattern, nothing else.
 void BM_ReaddirMatchBaseline(benchmark::State& state)
 {
-    const std::string dir = directoryOf(int(state.range(0))).path();
-    std::vector<std::string> names;
-    for (auto _ : state) {
-        names.clear();
-        const quillet::WildcardPattern pattern("*.*");
-        DIR* d = ::opendir(dir.c_str());
-        if (!d) {
-            state.SkipWithError("opendir failed");
-            break;
-        }
-        while (const dirent* e = ::readdir(d)) {
-            const char* n = e->d_name;
-            if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
-                continue;
-            if (pattern.matches(n))
-                names.emplace_back(n);
-        }
-        ::closedir(d);
-        benchmark::DoNotOptimize(names.data());
-    }
-    if (names.size() != size_t(state.range(0)))
-        state.SkipWithError("not every file was read");
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    quillet::testing::runReaddirMatchBaseline(state, directoryOf(int(state.range(0))).path());
 }
 BENCHMARK(BM_ReaddirMatchBaseline)->Arg(32767)->Unit(benchmark::kMillisecond);
 

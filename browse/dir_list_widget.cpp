@@ -36,8 +36,12 @@ DirListWidget::DirListWidget(FileSystem& fs, QWidget* parent) : QListWidget(pare
     connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         const std::string target = m_paths[std::size_t(row(item))];
         const FsStatus status = setPath(target);
-        if (!status.ok())
-            emit openFailed(status, displayName(target));
+        if (!status.ok()) {
+            // The entry may be gone for good: list the current directory again, so that
+            // the list shows what is there now (a failure of that changes nothing).
+            refresh();
+            emit openFailed(status, target);
+        }
     });
 }
 
@@ -105,12 +109,16 @@ std::string DirListWidget::highlightedPath() const
 
 void DirListWidget::keyPressEvent(QKeyEvent* event)
 {
+    // Character keys are reported first; the space key opens the highlighted entry, which
+    // fills the list anew, so the list's own handling (selecting the current row) must not
+    // follow it. Other characters keep the list's type-ahead search.
     const QString text = event->text();
-    if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() < 127 &&
-        event->key() != Qt::Key_Delete) {
+    if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() < 127) {
         emit keyTyped(text[0].unicode());
-        event->accept();
-        return;
+        if (text[0] == QLatin1Char(' ')) {
+            event->accept();
+            return;
+        }
     }
     QListWidget::keyPressEvent(event);
 }

@@ -37,8 +37,9 @@ signals:
     void pathChanged();
     // A character key typed while the list has the focus (the space key opens an entry).
     void keyTyped(int character);
-    // A double-click failed to open the entry.
-    void openFailed(FsStatus status, QString path);
+    // A double-click failed to open the entry at `path` (native bytes); the list shows the
+    // current directory again, listed afresh.
+    void openFailed(FsStatus status, const std::string& path);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -268,18 +268,27 @@ std::int16_t RoundToInt16(double value)
     return static_cast<std::int16_t>(rounded);
 }
 
-std::vector<std::string> PreviewNumbers(std::string_view startText, std::string_view incrementText,
-                                        std::size_t rows)
+std::vector<double> PreviewValues(std::string_view startText, std::string_view incrementText,
+                                  std::size_t rows)
 {
-    std::vector<std::string> numbers;
-    numbers.reserve(rows);
+    std::vector<double> values(rows);
     double value = ReadNumber(startText);
     const double step = RoundToInt16(ReadNumber(incrementText));
     for (std::size_t row = 0; row < rows; ++row) {
         if (row > 0)
             value += step;
-        numbers.push_back(NumberToText(value));
+        values[row] = value;
     }
+    return values;
+}
+
+std::vector<std::string> PreviewNumbers(std::string_view startText, std::string_view incrementText,
+                                        std::size_t rows)
+{
+    std::vector<std::string> numbers;
+    numbers.reserve(rows);
+    for (double value : PreviewValues(startText, incrementText, rows))
+        numbers.push_back(NumberToText(value));
     return numbers;
 }
 

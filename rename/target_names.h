@@ -40,8 +40,12 @@ std::int16_t RoundToInt16(double value);
 
 // The preview column of `rows` rows: NumberToText of start, start + R, start + 2R, ... with
 // R the increment rounded by RoundToInt16.
-std::vector<std::string> PreviewNumbers(std::string_view startText,
-                                        std::string_view incrementText, std::size_t rows);
+std::vector<std::string> PreviewNumbers(std::string_view startText, std::string_view incrementText,
+                                        std::size_t rows);
+
+// The values behind them, for a column that writes out only the rows it shows.
+std::vector<double> PreviewValues(std::string_view startText, std::string_view incrementText,
+                                  std::size_t rows);
 
 // The number the last of `rows` rows gets: start + (rows - 1) * increment, rounded by
 // RoundToInt16. For zero rows that is start minus increment.

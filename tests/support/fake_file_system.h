@@ -30,6 +30,8 @@ public:
     int renameCalls = 0;
     std::function<void(int call)> onRename; // runs at the start of every rename call
     int probeCalls = 0;
+    int listFilesCalls = 0;                                   // readings of a file list
+    int listSubdirectoriesCalls = 0;                          // readings of a directory list
     std::vector<std::pair<std::string, std::string>> renames; // successful ones, in order
 
     void addFile(const std::string& dir, const std::string& name) { files[dir].insert(name); }
@@ -47,6 +49,7 @@ public:
 
     FsStatus listSubdirectories(const std::string& dir, std::vector<std::string>& out) override
     {
+        ++listSubdirectoriesCalls;
         out.clear();
         if (auto it = listErrno.find(dir); it != listErrno.end())
             return fail(it->second, FsOperation::Listing);
@@ -56,6 +59,7 @@ public:
 
     FsStatus listFiles(const std::string& dir, std::vector<std::string>& out) override
     {
+        ++listFilesCalls;
         out.clear();
         if (auto it = listErrno.find(dir); it != listErrno.end())
             return fail(it->second, FsOperation::Listing);

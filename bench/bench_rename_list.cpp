@@ -1,0 +1,318 @@
+// The rename list and the file list with real widgets on the offscreen platform, against
+// floors that do the least any implementation must do with the same names:
+//
+//   BM_AddAllShift / BM_FillListsOnce   a Shift release on SELECT with n files, against
+//                                       putting the same names once into RenFiles and List1
+//                                       with the number column built beforehand;
+//   BM_AddAllShiftAgain                 the same release with every file listed already;
+//   BM_EraseAllShift / BM_FillListsOnce a Shift release on UNSELECT with n entries;
+//   BM_ReadDirectory / BM_ReaddirMatchBaseline
+//                                       reading a directory of n files into the file list,
+//                                       against bare readdir and the pattern.
+//
+// Every timed step ends with the event loop's pending work (the views lay out their rows
+// there), so what the user waits for is measured, not only the call. Before the benchmarks
+// the program prints the peak-RSS growth of a window whose three lists hold n names each
+// ("peak_rss_growth_*" in the context).
+//
+//   build/bench/bench_rename_list --benchmark_filter=32767
+
+#include "app/select_form.h"
+#include "browse/dir_list_widget.h"
+#include "browse/name_list_model.h"
+#include "platform/file_system.h"
+#include "platform/scripted_prompter.h"
+#include "rename/target_names.h"
+#include "support/readdir_baseline.h"
+#include "support/temp_dir.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+inline void quilletInitResources()
+{
+    Q_INIT_RESOURCE(assets);
+}
+
+namespace quillet {
+namespace {
+
+constexpr int kNames = 32767;
+
+// The real file system, started in a directory of the benchmark's choosing instead of the
+// process's working directory.
+class StartedInFileSystem : public FileSystem
+{
+public:
+    explicit StartedInFileSystem(std::string start) : m_start(std::move(start)) {}
+
+    std::vector<Mount> mounts() override { return m_real->mounts(); }
+    std::string workingDirectory() override { return m_start; }
+    FsStatus probeDirectory(const std::string& dir) override { return m_real->probeDirectory(dir); }
+    FsStatus listSubdirectories(const std::string& dir, std::vector<std::string>& out) override
+    {
+        return m_real->listSubdirectories(dir, out);
+    }
+    FsStatus listFiles(const std::string& dir, std::vector<std::string>& out) override
+    {
+        return m_real->listFiles(dir, out);
+    }
+    std::unique_ptr<DirectoryHandle> openDirectory(const std::string& dir,
+                                                   FsStatus& status) override
+    {
+        return m_real->openDirectory(dir, status);
+    }
+
+private:
+    std::unique_ptr<FileSystem> m_real = makePosixFileSystem();
+    std::string m_start;
+};
+
+void flushEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// A main window on a directory of n camera-style files.
+class Bed
+{
+public:
+    explicit Bed(int count) : m_fs(m_dir.path())
+    {
+        m_dir.fillWithImages(count);
+        m_form = std::make_unique<SelectForm>(m_fs, m_prompter, [] {});
+        m_form->show();
+        flushEvents();
+    }
+
+    SelectForm& form() { return *m_form; }
+    const std::string& dir() const { return m_dir.path(); }
+    const ScriptedPrompter& prompter() const { return m_prompter; }
+
+    NameListModel* model(const char* list)
+    {
+        return static_cast<NameListModel*>(
+            m_form->findChild<QListView*>(QString::fromLatin1(list))->model());
+    }
+
+    // A release on the button with Shift held, as the user gives it.
+    void shiftRelease(const char* button)
+    {
+        auto* b = m_form->findChild<QPushButton*>(QString::fromLatin1(button));
+        const QPointF at = QRectF(b->rect()).center();
+        const QPointF global = b->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::ShiftModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::ShiftModifier);
+        QCoreApplication::sendEvent(b, &press);
+        QCoreApplication::sendEvent(b, &release);
+    }
+
+private:
+    testing::TempDir m_dir;
+    StartedInFileSystem m_fs;
+    ScriptedPrompter m_prompter;
+    std::unique_ptr<SelectForm> m_form;
+};
+
+Bed& bedFor(int count)
+{
+    static std::map<int, std::unique_ptr<Bed>> beds;
+    auto& bed = beds[count];
+    if (!bed)
+        bed = std::make_unique<Bed>(count);
+    return *bed;
+}
+
+void emptyRenameList(Bed& bed)
+{
+    bed.form().EraseFromRenlist(true);
+    flushEvents();
+}
+
+bool listsHold(Bed& bed, std::size_t count)
+{
+    return std::size_t(bed.model("RenFiles")->count()) == count &&
+           std::size_t(bed.model("List1")->count()) == count;
+}
+
+void BM_FillListsOnce(benchmark::State& state)
+{
+    Bed& bed = bedFor(int(state.range(0)));
+    const std::vector<std::string> names = bed.model("NameList")->names();
+    const std::vector<std::string> column = PreviewNumbers("0001", "0001", names.size());
+    NameListModel* renFiles = bed.model("RenFiles");
+    NameListModel* list1 = bed.model("List1");
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyRenameList(bed);
+        std::vector<std::string> rows = names;
+        std::vector<std::string> numbers = column;
+        state.ResumeTiming();
+        renFiles->append(std::move(rows));
+        list1->setNames(std::move(numbers));
+        flushEvents();
+    }
+    if (!listsHold(bed, names.size()))
+        state.SkipWithError("the lists do not hold every name");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_AddAllShift(benchmark::State& state)
+{
+    Bed& bed = bedFor(int(state.range(0)));
+    const std::size_t count = std::size_t(bed.model("NameList")->count());
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyRenameList(bed);
+        state.ResumeTiming();
+        bed.shiftRelease("Accept");
+        flushEvents();
+    }
+    if (!listsHold(bed, count) || bed.model("RenFiles")->names() != bed.model("NameList")->names())
+        state.SkipWithError("Shift+SELECT did not list every file in order");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Shift+SELECT once more with every file listed: each offer finds its name already there
+// (the duplicate check the one-by-one procedure pays n^2 for) and the column is rebuilt.
+void BM_AddAllShiftAgain(benchmark::State& state)
+{
+    Bed& bed = bedFor(int(state.range(0)));
+    const std::vector<std::string>& names = bed.model("NameList")->names();
+    emptyRenameList(bed);
+    bed.form().AddToRenlist(true);
+    flushEvents();
+    for (auto _ : state) {
+        bed.shiftRelease("Accept");
+        flushEvents();
+    }
+    if (!listsHold(bed, names.size()) || bed.model("RenFiles")->names() != names)
+        state.SkipWithError("a second Shift+SELECT changed the rename list");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_EraseAllShift(benchmark::State& state)
+{
+    Bed& bed = bedFor(int(state.range(0)));
+    const std::size_t count = std::size_t(bed.model("NameList")->count());
+    for (auto _ : state) {
+        state.PauseTiming();
+        bed.form().AddToRenlist(true);
+        flushEvents();
+        if (!listsHold(bed, count)) {
+            state.SkipWithError("the lists were not filled");
+            break;
+        }
+        state.ResumeTiming();
+        bed.shiftRelease("Desmarcar");
+        flushEvents();
+    }
+    if (!listsHold(bed, 0))
+        state.SkipWithError("Shift+UNSELECT did not empty the lists");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ReadDirectory(benchmark::State& state)
+{
+    Bed& bed = bedFor(int(state.range(0)));
+    emptyRenameList(bed);
+    for (auto _ : state) {
+        bed.form().ReadDirectory();
+        flushEvents();
+    }
+    const std::vector<std::string>& names = bed.model("NameList")->names();
+    if (names.size() != std::size_t(state.range(0)) || names.front() != "IMG_00000.JPG")
+        state.SkipWithError("the file list is not the sorted directory");
+    if (!bed.prompter().shown().empty())
+        state.SkipWithError("a reading showed a message");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ReaddirMatchBaseline(benchmark::State& state)
+{
+    testing::runReaddirMatchBaseline(state, bedFor(int(state.range(0))).dir());
+}
+
+// A smaller size beside the full one shows how each cost grows with n.
+BENCHMARK(BM_FillListsOnce)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddAllShift)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddAllShiftAgain)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EraseAllShift)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDirectory)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaddirMatchBaseline)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
+
+long peakRssKiB()
+{
+    struct rusage usage
+    {
+    };
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss; // KiB on Linux
+}
+
+// Peak-RSS growth from a shown window on an empty directory to the same window after it
+// read a directory of `count` files and Shift+SELECT listed them all: NameList, RenFiles
+// and List1 each hold `count` rows, drawn once. Runs before any benchmark, so that the
+// peak is this window's and not a benchmark's.
+void reportMemory(int count)
+{
+    testing::TempDir full;
+    full.fillWithImages(count);
+    testing::TempDir empty;
+    StartedInFileSystem fs(empty.path());
+    ScriptedPrompter prompter;
+    SelectForm form(fs, prompter, [] {});
+    form.show();
+    flushEvents();
+    const long before = peakRssKiB();
+
+    form.findChild<DirListWidget*>(QStringLiteral("Dir1"))->setPath(full.path());
+    form.AddToRenlist(true);
+    flushEvents();
+    const long after = peakRssKiB();
+
+    auto rows = [&](const char* name) {
+        return form.findChild<QListView*>(QString::fromLatin1(name))->model()->rowCount();
+    };
+    char text[160];
+    std::snprintf(text, sizeof text, "%d names in NameList, %d in RenFiles, %d in List1",
+                  rows("NameList"), rows("RenFiles"), rows("List1"));
+    benchmark::AddCustomContext("peak_rss_lists", text);
+    benchmark::AddCustomContext("peak_rss_growth_KiB", std::to_string(after - before));
+    std::snprintf(text, sizeof text, "%.0f", double(after - before) * 1024.0 / count);
+    benchmark::AddCustomContext("peak_rss_growth_bytes_per_name", text);
+}
+
+} // namespace
+} // namespace quillet
+
+int main(int argc, char** argv)
+{
+    // Real widgets without a display, with the fonts the widget tests use.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR"))
+        qputenv("QT_QPA_FONTDIR", "/usr/share/fonts/truetype/liberation");
+    QApplication app(argc, argv);
+    quilletInitResources();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    quillet::reportMemory(quillet::kNames);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

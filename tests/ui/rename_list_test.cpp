@@ -1,0 +1,610 @@
+// The rename list and its number column: adding and removing through the two buttons and
+// the double-clicks, when the column is rebuilt, the increment warning, RENAME's enabled
+// state, the aligning clicks, the 32767-entry limit and the busy pointer.
+#include "rename/target_names.h"
+#include "support/select_form_fixture.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <cstdio>
+
+namespace quillet::testing {
+namespace {
+
+const std::vector<std::string> kAll{"IMG_1.JPG", "IMG_2.JPG", "IMG_10.JPG", "notes.txt", "README"};
+
+std::vector<std::string> numbers(std::initializer_list<int> values)
+{
+    std::vector<std::string> out;
+    for (int v : values)
+        out.push_back(v < 0 ? std::to_string(v) : " " + std::to_string(v));
+    return out;
+}
+
+class RenameListTest : public SelectFormTest
+{
+protected:
+    std::vector<int> selectedRows(const char* name)
+    {
+        std::vector<int> out;
+        for (const QModelIndex& i : list(name)->selectionModel()->selectedIndexes())
+            out.push_back(i.row());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    QPoint rowPoint(const char* name, int row)
+    {
+        QListView* view = list(name);
+        return view->visualRect(view->model()->index(row, 0)).center();
+    }
+
+    void clickRow(const char* name, int row)
+    {
+        QTest::mouseClick(list(name)->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          rowPoint(name, row));
+    }
+
+    void doubleClickRow(const char* name, int row)
+    {
+        // What a real double-click delivers: a click, then a double-click and its release.
+        QWidget* viewport = list(name)->viewport();
+        const QPoint at = rowPoint(name, row);
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    void shiftRelease(const char* name) { releaseOn(name, Qt::LeftButton, Qt::ShiftModifier); }
+
+    void setText(const char* name, const char* text) { edit(name)->setText(text); }
+};
+
+TEST_F(RenameListTest, ShiftAddAppendsEveryFileInFileListOrderAndSkipsThoseListed)
+{
+    open();
+    select("NameList", {3});
+    releaseOn("Accept");
+    EXPECT_EQ(rows("RenFiles"), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(rows("List1"), numbers({1}));
+    ASSERT_TRUE(button("Renomear")->isEnabled());
+
+    select("NameList", {4, 1});
+    shiftRelease("Accept");
+    // notes.txt keeps its place; the others follow in file-list order, selected or not.
+    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"notes.txt", "IMG_1.JPG", "IMG_2.JPG",
+                                                          "IMG_10.JPG", "README"}));
+    EXPECT_EQ(rows("List1"), numbers({1, 2, 3, 4, 5}));
+    // The files are copied: the file list and its selection stay as they were.
+    EXPECT_EQ(rows("NameList"), kAll);
+    EXPECT_EQ(selectedRows("NameList"), (std::vector<int>{1, 4}));
+
+    // Once everything is listed, a further Shift add changes nothing.
+    shiftRelease("Accept");
+    EXPECT_EQ(rows("RenFiles").size(), 5u);
+    EXPECT_TRUE(prompter.shown().empty());
+}
+
+TEST_F(RenameListTest, BatchesKeepTheirOrderEachInFileListOrder)
+{
+    open();
+    select("NameList", {4, 0});
+    releaseOn("Accept");
+    select("NameList", {3, 1});
+    releaseOn("Accept");
+    select("NameList", {2, 0}); // IMG_1.JPG is listed already and keeps its first place
+    releaseOn("Accept");
+    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"IMG_1.JPG", "README", "IMG_2.JPG",
+                                                          "notes.txt", "IMG_10.JPG"}));
+    EXPECT_EQ(rows("List1"), numbers({1, 2, 3, 4, 5}));
+}
+
+TEST_F(RenameListTest, AnyMouseButtonReleasedOnSelectAddsAndOnlyShiftMeansAll)
+{
+    struct Case
+    {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<std::string> expected;
+    };
+    const std::vector<std::string> one{"IMG_2.JPG"};
+    const Case cases[] = {
+        {Qt::LeftButton, Qt::NoModifier, one},
+        {Qt::RightButton, Qt::NoModifier, one},
+        {Qt::MiddleButton, Qt::NoModifier, one},
+        {Qt::LeftButton, Qt::ControlModifier, one},
+        {Qt::RightButton, Qt::AltModifier, one},
+        {Qt::RightButton, Qt::ShiftModifier, kAll},
+        {Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, kAll},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(int(c.button)) + " " +
+                     ::testing::PrintToString(int(c.modifiers)));
+        open();
+        select("NameList", {1});
+        releaseOn("Accept", c.button, c.modifiers);
+        EXPECT_EQ(rows("RenFiles"), c.expected);
+        EXPECT_TRUE(button("Renomear")->isEnabled());
+        form.reset();
+    }
+}
+
+TEST_F(RenameListTest, AReleaseOffTheButtonDoesNothing)
+{
+    open();
+    select("NameList", {1});
+    QWidget* accept = child("Accept");
+    QTest::mousePress(accept, Qt::LeftButton);
+    QTest::mouseRelease(accept, Qt::LeftButton, Qt::NoModifier, QPoint(-5, -5));
+    QTest::mousePress(accept, Qt::RightButton);
+    QTest::mouseRelease(accept, Qt::RightButton, Qt::ShiftModifier, QPoint(accept->width() + 5, 2));
+    EXPECT_TRUE(rows("RenFiles").empty());
+    EXPECT_FALSE(button("Renomear")->isEnabled());
+}
+
+TEST_F(RenameListTest, KeyboardActivationOfTheTwoButtonsOnlyMovesTheFocus)
+{
+    open();
+    select("NameList", {0});
+    releaseOn("Accept");
+    select("NameList", {1, 2});
+    select("RenFiles", {0});
+    const std::vector<std::string> listed{"IMG_1.JPG"};
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())); // access keys need an active window
+
+    struct Key
+    {
+        const char* button;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keys[] = {
+        {"Accept", Qt::Key_S, Qt::AltModifier},       {"Accept", Qt::Key_Space, Qt::NoModifier},
+        {"Accept", Qt::Key_Return, Qt::NoModifier},   {"Desmarcar", Qt::Key_U, Qt::AltModifier},
+        {"Desmarcar", Qt::Key_Space, Qt::NoModifier}, {"Desmarcar", Qt::Key_Enter, Qt::NoModifier},
+    };
+    for (const Key& k : keys) {
+        SCOPED_TRACE(std::string(k.button) + " " + std::to_string(k.key));
+        if (k.modifiers == Qt::AltModifier) {
+            edit("FinalPreffix")->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
+            EXPECT_EQ(QApplication::focusWidget(), child(k.button));
+        } else {
+            child(k.button)->setFocus();
+            QTest::keyClick(child(k.button), k.key, k.modifiers);
+        }
+        EXPECT_EQ(rows("RenFiles"), listed);
+        EXPECT_EQ(rows("List1"), numbers({1}));
+        // Enter on a focused button belongs to that button, not to RENAME.
+        EXPECT_EQ(form->extensionDialog(), nullptr);
+    }
+    // An access key clicks its button a moment later: that click does nothing either.
+    QTest::qWait(200);
+    EXPECT_EQ(rows("RenFiles"), listed);
+    EXPECT_EQ(form->extensionDialog(), nullptr);
+}
+
+TEST_F(RenameListTest, DoubleClicksAddToAndRemoveFromTheRenameList)
+{
+    open();
+    select("NameList", {0, 4});
+    doubleClickRow("NameList", 2); // the press makes the double-clicked file the choice
+    EXPECT_EQ(rows("RenFiles"), std::vector<std::string>{"IMG_10.JPG"});
+    select("NameList", {0, 1});
+    releaseOn("Accept");
+    ASSERT_EQ(rows("RenFiles"), (std::vector<std::string>{"IMG_10.JPG", "IMG_1.JPG", "IMG_2.JPG"}));
+
+    doubleClickRow("RenFiles", 1);
+    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"IMG_10.JPG", "IMG_2.JPG"}));
+    EXPECT_EQ(rows("List1"), numbers({1, 2}));
+    EXPECT_TRUE(button("Renomear")->isEnabled());
+}
+
+TEST_F(RenameListTest, ARemovalKeepsTheOrderAndRestartsTheNumbersAtTheStart)
+{
+    open();
+    shiftRelease("Accept");
+    setText("StNumber", "10");
+    select("RenFiles", {0, 2, 4});
+    releaseOn("Desmarcar");
+    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"IMG_2.JPG", "notes.txt"}));
+    EXPECT_EQ(rows("List1"), numbers({10, 11}));
+    EXPECT_TRUE(selectedRows("RenFiles").empty());
+    EXPECT_TRUE(button("Renomear")->isEnabled());
+    // Nothing is put back into the file list, which never lost anything.
+    EXPECT_EQ(rows("NameList"), kAll);
+
+    // Nothing chosen: nothing removed, the column not rebuilt, RENAME left alone.
+    setText("StNumber", "20");
+    releaseOn("Desmarcar");
+    EXPECT_EQ(rows("RenFiles").size(), 2u);
+    EXPECT_EQ(rows("List1"), numbers({10, 11}));
+    EXPECT_TRUE(button("Renomear")->isEnabled());
+
+    // A removal that leaves the list empty disables RENAME.
+    select("RenFiles", {0, 1});
+    releaseOn("Desmarcar", Qt::RightButton);
+    EXPECT_TRUE(rows("RenFiles").empty());
+    EXPECT_TRUE(rows("List1").empty());
+    EXPECT_FALSE(button("Renomear")->isEnabled());
+}
+
+TEST_F(RenameListTest, ShiftUnselectEmptiesBothListsAndDisablesRename)
+{
+    open();
+    shiftRelease("Accept");
+    select("RenFiles", {1});
+    shiftRelease("Desmarcar");
+    EXPECT_TRUE(rows("RenFiles").empty());
+    EXPECT_TRUE(rows("List1").empty());
+    EXPECT_FALSE(button("Renomear")->isEnabled());
+
+    // On an empty list too, and a later add still works: the duplicate check forgot them.
+    shiftRelease("Desmarcar");
+    EXPECT_FALSE(button("Renomear")->isEnabled());
+    select("NameList", {0});
+    releaseOn("Accept");
+    EXPECT_EQ(rows("RenFiles"), std::vector<std::string>{"IMG_1.JPG"});
+}
+
+TEST_F(RenameListTest, TheColumnStaysStaleAfterAnEditUntilTheNextAddOrRemove)
+{
+    open();
+    select("NameList", {0, 1});
+    releaseOn("Accept");
+    ASSERT_EQ(rows("List1"), numbers({1, 2}));
+
+    setText("StNumber", "5");
+    setText("IncrementValue", "3");
+    EXPECT_EQ(rows("List1"), numbers({1, 2}));
+    // Clicking the lists aligns them and rebuilds nothing.
+    clickRow("RenFiles", 1);
+    clickRow("List1", 0);
+    EXPECT_EQ(rows("List1"), numbers({1, 2}));
+    // A press with nothing chosen offers nothing, so it does not rebuild either.
+    select("NameList", {});
+    releaseOn("Accept");
+    EXPECT_EQ(rows("List1"), numbers({1, 2}));
+
+    // A press whose chosen files are all listed offers them: every offer rebuilds.
+    select("NameList", {1, 0});
+    releaseOn("Accept");
+    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"IMG_1.JPG", "IMG_2.JPG"}));
+    EXPECT_EQ(rows("List1"), numbers({5, 8}));
+
+    // The same through the window's own operations: AddIt of a listed file appends nothing
+    // and rebuilds; RedrawNumbers rebuilds from the texts as they stand now.
+    setText("StNumber", "0007");
+    form->AddIt(0);
+    EXPECT_EQ(rows("RenFiles").size(), 2u);
+    EXPECT_EQ(rows("List1"), numbers({7, 10}));
+    EXPECT_TRUE(form->ExistentOnList2(1));
+    EXPECT_FALSE(form->ExistentOnList2(2));
+    setText("IncrementValue", "-2.5"); // rounds half to even: -2
+    form->RedrawNumbers();
+    EXPECT_EQ(rows("List1"), numbers({7, 5}));
+}
+
+TEST_F(RenameListTest, TheColumnShowsThePreviewNumberOfEveryRow)
+{
+    struct Case
+    {
+        const char* start;
+        const char* increment;
+    };
+    const Case cases[] = {
+        {"0001", "0001"}, {"0.1", "1"},   {"2.5", "2.5"},   {"-3", "-1"},  {"abc", "x"},
+        {"32766", "1"},   {"1E20", "-7"}, {"0003", "-1.5"}, {"&H10", "3"}, {" 1 000", "+250"},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " / " + c.increment);
+        setText("StNumber", c.start);
+        setText("IncrementValue", c.increment);
+        shiftRelease("Desmarcar");
+        shiftRelease("Accept");
+        const std::vector<std::string> expected = PreviewNumbers(c.start, c.increment, 5);
+        // What the column shows, read before its rows are asked for as texts.
+        QAbstractItemModel* model = list("List1")->model();
+        ASSERT_EQ(model->rowCount(), 5);
+        for (int r = 0; r < 5; ++r)
+            EXPECT_EQ(model->data(model->index(r, 0)).toString().toStdString(),
+                      expected[std::size_t(r)]);
+        EXPECT_EQ(rows("List1"), expected);
+    }
+}
+
+TEST_F(RenameListTest, APressWithNothingChosenStillChecksTheIncrementAndEnablesRename)
+{
+    open();
+    // Empty list, nothing chosen: the check sees start minus increment, 1 - 2 = -1.
+    setText("IncrementValue", "2");
+    releaseOn("Accept");
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].title, IncrementErrorTitle());
+    EXPECT_FALSE(button("Renomear")->isEnabled());
+    EXPECT_TRUE(rows("List1").empty());
+
+    setText("IncrementValue", "1");
+    select("NameList", {0, 1});
+    releaseOn("Accept");
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    // Only a press can enable RENAME again; nothing is chosen, the list is not empty.
+    button("Renomear")->setEnabled(false);
+    setText("IncrementValue", "-5"); // the last number becomes 1 - 5
+    select("NameList", {});
+    releaseOn("Accept");
+    EXPECT_EQ(prompter.shown().size(), 2u);
+    EXPECT_TRUE(button("Renomear")->isEnabled());
+    EXPECT_EQ(rows("List1"), numbers({1, 2}));
+}
+
+TEST_F(RenameListTest, AddingWarnsWhenTheLastNumberWouldBeNegativeAndKeepsTheEntries)
+{
+    const std::string title = std::string(20, ' ') + "INVALID INCREMENT VALUE";
+    const std::string text = std::string(40, ' ') + "ERROR" + "\r" + "\r" + std::string(4, ' ') +
+                             "INCREMENT value will produce NEGATIVE target file names!" +
+                             std::string(7, ' ') + "\r" + std::string(17, ' ') +
+                             "Change it or choose more files to rename!";
+    struct Case
+    {
+        std::initializer_list<int> chosen;
+        bool warned;
+        std::vector<std::string> column;
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 3}, false, numbers({3, 2, 1, 0})},
+        {{0, 1, 2, 3, 4}, true, numbers({3, 2, 1, 0, -1})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen.size());
+        prompter.clear();
+        open();
+        setText("StNumber", "0003");
+        setText("IncrementValue", "-1");
+        select("NameList", c.chosen);
+        releaseOn("Accept");
+        EXPECT_EQ(rows("RenFiles").size(), c.chosen.size());
+        EXPECT_EQ(rows("List1"), c.column);
+        EXPECT_EQ(form->Confere(), c.warned ? -1 : 0);
+        if (c.warned) {
+            ASSERT_EQ(prompter.shown().size(), 1u);
+            EXPECT_EQ(prompter.shown()[0].title, title);
+            EXPECT_EQ(prompter.shown()[0].text, text);
+            EXPECT_EQ(prompter.shown()[0].style, 48);
+        } else {
+            EXPECT_TRUE(prompter.shown().empty());
+        }
+        EXPECT_TRUE(button("Renomear")->isEnabled());
+        form.reset();
+    }
+}
+
+class AlignTest : public RenameListTest
+{
+protected:
+    void SetUp() override
+    {
+        RenameListTest::SetUp();
+        char name[16];
+        for (int i = 0; i < 60; ++i) {
+            std::snprintf(name, sizeof name, "A%02d.TXT", i);
+            fs.addFile("/home/user", name);
+        }
+    }
+
+    QScrollBar* bar(const char* name) { return list(name)->verticalScrollBar(); }
+
+    // The views lay out new rows from the event loop, as they would between two user actions.
+    void fillAndLayOut()
+    {
+        shiftRelease("Accept");
+        QCoreApplication::processEvents();
+        ASSERT_EQ(rows("RenFiles").size(), 65u);
+        ASSERT_GT(bar("RenFiles")->maximum(), 40);
+        ASSERT_EQ(bar("List1")->maximum(), bar("RenFiles")->maximum());
+    }
+};
+
+TEST_F(AlignTest, AClickOnEitherListGivesTheOtherItsFirstVisibleRowAndNothingElse)
+{
+    open();
+    fillAndLayOut();
+    clickRow("List1", 2);
+    const std::vector<int> numberChoice{2};
+    ASSERT_EQ(selectedRows("List1"), numberChoice);
+
+    // Scrolling alone moves only the scrolled list.
+    bar("RenFiles")->setValue(20);
+    EXPECT_EQ(bar("List1")->value(), 0);
+
+    QSignalSpy renClicks(list("RenFiles"), &QAbstractItemView::clicked);
+    QSignalSpy numberClicks(list("List1"), &QAbstractItemView::clicked);
+    clickRow("RenFiles", 22);
+    EXPECT_EQ(bar("RenFiles")->value(), 20);
+    EXPECT_EQ(bar("List1")->value(), 20);
+    EXPECT_EQ(selectedRows("List1"), numberChoice);
+    EXPECT_EQ(selectedRows("RenFiles"), std::vector<int>{22});
+
+    bar("List1")->setValue(35);
+    EXPECT_EQ(bar("RenFiles")->value(), 20);
+    clickRow("List1", 37);
+    EXPECT_EQ(bar("RenFiles")->value(), 35);
+    EXPECT_EQ(selectedRows("RenFiles"), std::vector<int>{22});
+    // Setting the other list's first row raised no click there.
+    EXPECT_EQ(renClicks.count(), 1);
+    EXPECT_EQ(numberClicks.count(), 1);
+}
+
+TEST_F(AlignTest, ARemovalKeepsTheFirstVisibleRowOnTheSameEntry)
+{
+    open();
+    fillAndLayOut();
+    bar("RenFiles")->setValue(30);
+    const std::string top = rows("RenFiles")[30];
+    select("RenFiles", {3, 5, 40});
+    releaseOn("Desmarcar");
+    ASSERT_EQ(rows("RenFiles").size(), 62u);
+    EXPECT_EQ(rows("RenFiles")[std::size_t(bar("RenFiles")->value())], top);
+}
+
+// A prompter that notes the main window's pointer whenever a box opens.
+class PointerSpyPrompter : public Prompter
+{
+public:
+    PointerSpyPrompter(Prompter& inner, std::function<QWidget*()> window)
+        : m_inner(inner), m_window(std::move(window))
+    {
+    }
+
+    std::optional<int> show(const std::string& title, const std::string& text, int style) override
+    {
+        shapes.push_back(m_window()->cursor().shape());
+        return m_inner.show(title, text, style);
+    }
+
+    std::vector<Qt::CursorShape> shapes;
+
+private:
+    Prompter& m_inner;
+    std::function<QWidget*()> m_window;
+};
+
+class BusyPointerTest : public RenameListTest
+{
+protected:
+    void openWithSpy()
+    {
+        form = std::make_unique<SelectForm>(fs, spy, [this] { ++quitCalls; });
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::setActiveWindow(form.get());
+    }
+
+    // A window keeps WA_SetCursor after unsetCursor(); its shape is what the user sees.
+    bool pointerIsDefault() const { return form->cursor().shape() == Qt::ArrowCursor; }
+
+    PointerSpyPrompter spy{prompter, [this] { return static_cast<QWidget*>(form.get()); }};
+};
+
+TEST_F(BusyPointerTest, AddingAndRemovingShowTheHourglassAndRestoreTheDefault)
+{
+    openWithSpy();
+    ASSERT_TRUE(pointerIsDefault());
+    std::vector<Qt::CursorShape> duringChange;
+    QAbstractItemModel* renModel = list("RenFiles")->model();
+    auto note = [&] { duringChange.push_back(form->cursor().shape()); };
+    QObject::connect(renModel, &QAbstractItemModel::rowsInserted, note);
+    QObject::connect(renModel, &QAbstractItemModel::modelReset, note);
+
+    setText("StNumber", "0003");
+    setText("IncrementValue", "-1");
+    shiftRelease("Accept"); // five files: the warning opens while the hourglass is shown
+    EXPECT_TRUE(pointerIsDefault());
+    EXPECT_EQ(spy.shapes, std::vector<Qt::CursorShape>{Qt::WaitCursor});
+
+    select("RenFiles", {1});
+    releaseOn("Desmarcar");
+    EXPECT_TRUE(pointerIsDefault());
+    shiftRelease("Desmarcar");
+    EXPECT_TRUE(pointerIsDefault());
+    EXPECT_EQ(duringChange, std::vector<Qt::CursorShape>(3, Qt::WaitCursor));
+}
+
+// The file list holds at most 32767 names and the rename list only names of the file list,
+// so the rename list fills up only through a file list whose rows are replaced behind it;
+// the tests do that to the model directly.
+class RenameListCapTest : public BusyPointerTest
+{
+protected:
+    static constexpr int kFiles = 32767;
+
+    void SetUp() override
+    {
+        BusyPointerTest::SetUp();
+        char name[16];
+        for (int i = 0; i < kFiles; ++i) {
+            std::snprintf(name, sizeof name, "F%05d.TXT", i);
+            fs.addFile("/media/big", name);
+        }
+        fs.cwd = "/media/big";
+    }
+
+    NameListModel* fileList() { return static_cast<NameListModel*>(list("NameList")->model()); }
+
+    void replaceLastFileListName(const std::string& name)
+    {
+        std::vector<std::string> names = fileList()->names();
+        names.back() = name;
+        fileList()->setNames(std::move(names));
+    }
+
+    void expectFullMessage(std::size_t total)
+    {
+        ASSERT_EQ(prompter.shown().size(), total);
+        EXPECT_EQ(prompter.shown().back().title, "RENAME LIST FULL");
+        EXPECT_EQ(prompter.shown().back().text,
+                  "The rename list holds at most 32767 files.\rThe file was not added.");
+        EXPECT_EQ(prompter.shown().back().style, 48);
+    }
+};
+
+TEST_F(RenameListCapTest, AFullListRefusesAFurtherFileWithOneMessageAndNothingElseChanges)
+{
+    openWithSpy();
+    ASSERT_EQ(rows("NameList").size(), std::size_t(kFiles));
+    shiftRelease("Accept");
+    ASSERT_EQ(rows("RenFiles").size(), std::size_t(kFiles));
+    ASSERT_TRUE(prompter.shown().empty());
+
+    replaceLastFileListName("G00000.TXT");
+    const std::vector<std::string> listed = rows("RenFiles");
+    const std::vector<std::string> column = rows("List1");
+    setText("StNumber", "100"); // a rebuild would be visible
+    EXPECT_FALSE(form->ExistentOnList2(kFiles - 1));
+    EXPECT_TRUE(form->ExistentOnList2(0));
+
+    form->AddIt(kFiles - 1);
+    expectFullMessage(1);
+    EXPECT_EQ(rows("RenFiles"), listed);
+    EXPECT_EQ(rows("List1"), column);
+
+    // Through the button: the one refused offer rebuilds nothing either.
+    select("NameList", {kFiles - 1});
+    releaseOn("Accept");
+    expectFullMessage(2);
+    EXPECT_EQ(rows("RenFiles"), listed);
+    EXPECT_EQ(rows("List1"), column);
+    EXPECT_TRUE(button("Renomear")->isEnabled());
+    EXPECT_TRUE(pointerIsDefault());
+    EXPECT_EQ(spy.shapes.back(), Qt::WaitCursor);
+
+    // With Shift every other file is offered and found listed, so the column is rebuilt;
+    // still one message for the batch.
+    shiftRelease("Accept");
+    expectFullMessage(3);
+    EXPECT_EQ(rows("RenFiles"), listed);
+    EXPECT_EQ(rows("List1").front(), " 100");
+    EXPECT_EQ(rows("List1").back(), " 32866");
+}
+
+TEST_F(RenameListCapTest, OneMessageCountsEveryFileABatchCouldNotAdd)
+{
+    openWithSpy();
+    // Three files the list has not seen, with room for none of them after the fill below.
+    std::vector<std::string> names = fileList()->names();
+    for (int i = 0; i < 3; ++i)
+        names[std::size_t(i)] = "H" + std::to_string(i);
+    shiftRelease("Accept");
+    ASSERT_EQ(rows("RenFiles").size(), std::size_t(kFiles));
+    fileList()->setNames(std::move(names));
+    select("NameList", {0, 1, 2, 5});
+    releaseOn("Accept");
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].text,
+              "The rename list holds at most 32767 files.\r3 of the chosen files were not added.");
+    EXPECT_EQ(rows("RenFiles").size(), std::size_t(kFiles));
+}
+
+} // namespace
+} // namespace quillet::testing
