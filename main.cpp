@@ -1,10 +1,10 @@
 #include "app/select_form.h"
 #include "app/splash_form.h"
 #include "platform/file_system.h"
+#include "platform/qt_fonts.h"
 #include "platform/qt_prompter.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QStyleFactory>
 #include <memory>
 
@@ -16,8 +16,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     QApplication::setApplicationVersion(QStringLiteral("1.32"));
     // Message boxes and dialogs use the same sans serif as the windows (see the README).
-    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillet.ico")));
+    QApplication::setFont(quillet::arialFont(9));
 
     std::unique_ptr<quillet::FileSystem> fs = quillet::makePosixFileSystem();
     quillet::QtPrompter prompter;

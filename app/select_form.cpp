@@ -1,12 +1,13 @@
 #include "app/select_form.h"
 
 #include "app/main_window_layout.h"
-#include "app/qt_twips.h"
 #include "app/release_button_widget.h"
 #include "browse/dir_list_widget.h"
 #include "browse/name_list_model.h"
 #include "browse/pattern_edit_widget.h"
 #include "dialogs/extension_dialog.h"
+#include "platform/qt_fonts.h"
+#include "platform/qt_twips.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -17,23 +18,10 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
 namespace quillet {
 
 namespace {
-
-// Arial's metric twin; the program ships it so its layout is the same on every machine.
-const char* const kArialFamily = "Liberation Sans";
-
-QFont arial(double points, bool bold)
-{
-    QFont f(QString::fromLatin1(kArialFamily));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    f.setStyleHint(QFont::SansSerif);
-    return f;
-}
 
 void setBackground(QWidget* w, QColor colour)
 {
@@ -63,9 +51,7 @@ SelectForm::SelectForm(FileSystem& fs, Prompter& prompter, std::function<void()>
     m_background = QPixmap(QStringLiteral(":/background.bmp"));
 
     // The window's standard dialog font, which the text boxes and lists use.
-    QFont windowFont(QString::fromLatin1(kArialFamily));
-    windowFont.setPointSizeF(8.25);
-    setFont(windowFont);
+    setFont(arialFont(8.25));
 
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(128, 128, 128));
@@ -132,7 +118,7 @@ void SelectForm::createControls()
 
     Accept = new ReleaseButton(QStringLiteral(">> &SELECT >>"), this);
     place(Accept, "Accept");
-    Accept->setFont(arial(9.75, true));
+    Accept->setFont(arialFont(9.75, true));
     {
         QPalette bp = Accept->palette();
         bp.setColor(QPalette::Button, QColor(255, 255, 0));
@@ -141,16 +127,16 @@ void SelectForm::createControls()
 
     Desmarcar = new ReleaseButton(QStringLiteral("<< &UNSELECT <<"), this);
     place(Desmarcar, "Desmarcar");
-    Desmarcar->setFont(arial(9.75, true));
+    Desmarcar->setFont(arialFont(9.75, true));
 
     Renomear = new QPushButton(QStringLiteral("&RENAME"), this);
     place(Renomear, "Renomear");
-    Renomear->setFont(arial(12, true));
+    Renomear->setFont(arialFont(12, true));
     Renomear->setDefault(true);
 
     Cancelar = new QPushButton(QStringLiteral("&QUIT"), this);
     place(Cancelar, "Cancelar");
-    Cancelar->setFont(arial(9.75, false));
+    Cancelar->setFont(arialFont(9.75, false));
 
     m_numberModel = new NameListModel(this);
     List1 = new QListView(this);
@@ -179,7 +165,7 @@ void SelectForm::createControls()
     Rodape = new QLabel(this);
     place(Rodape, "Rodape");
     // A sans serif of the same class and size; see the fonts note in the README.
-    Rodape->setFont(arial(8.25, true));
+    Rodape->setFont(arialFont(8.25, true));
     Rodape->setWordWrap(true);
     Rodape->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Rodape->setFocusPolicy(Qt::NoFocus);

@@ -154,7 +154,7 @@ void SelectForm::fillDriveList()
 void SelectForm::ReadDirectory()
 {
     setBusyPointer(Qt::WaitCursor);
-    // 1-3: the file list goes to the directory list's directory, read again even when that
+    // The file list goes to the directory list's directory and is read again even when that
     // did not change, with the pattern box's text exactly as typed.
     m_fileListDir = Dir1->path();
     m_fileListPattern = text(FiltSt);
@@ -163,7 +163,6 @@ void SelectForm::ReadDirectory()
     const FsStatus status = listFileList(m_fileListDir, m_fileListPattern, names, truncated);
     // A new model leaves nothing selected.
     m_nameModel->setNames(std::move(names));
-    // 4, 5.
     emptyRenameList();
     m_numberModel->clear();
     restorePointer();
@@ -203,21 +202,18 @@ void SelectForm::Drive1_Change()
     m_chosenDrive = chosen;
     const std::string dir = m_drives[std::size_t(chosen)].currentDir;
 
-    // 1. The file list goes to the drive's current directory, with the pattern it has. It
+    // The file list goes to the drive's current directory, with the pattern it has. It
     // changes only as a whole, so that its names always belong to its directory.
-    FsStatus status = m_fs.probeDirectory(dir);
+    std::vector<std::string> names;
+    bool truncated = false;
+    FsStatus status = listFileList(dir, m_fileListPattern, names, truncated);
     if (status.ok()) {
-        std::vector<std::string> names;
-        bool truncated = false;
-        status = listFileList(dir, m_fileListPattern, names, truncated);
-        if (status.ok()) {
-            m_fileListDir = dir;
-            m_nameModel->setNames(std::move(names));
-            reportTruncation(truncated);
-        }
+        m_fileListDir = dir;
+        m_nameModel->setNames(std::move(names));
+        reportTruncation(truncated);
     }
-    // 2. So does the directory list; when its directory changes, its change handler reads
-    // the file list (ReadDirectory).
+    // Then the directory list; when its directory changes, its change handler reads the
+    // file list (ReadDirectory).
     if (status.ok())
         status = Dir1->setPath(dir);
 
@@ -227,12 +223,12 @@ void SelectForm::Drive1_Change()
             // No message of the program's own for this failure: the platform's text.
             reportSystemFailure(m_pendingError);
         }
-        // The drive change resumes after the failed step. Step 2 asks the same unavailable
-        // drive again and would only fail once more, so it is not retried: one message,
-        // never a series of them. The drive list keeps the drive the user picked.
+        // The drive change resumes after the failed step. Setting the directory list asks the
+        // same unavailable drive again and would only fail once more, so it is skipped: one
+        // message, never a series of them. The drive list keeps the drive the user picked.
     }
-    // 3, 4. Also after a failure: the rename list must never hold a name from another
-    // directory than the file list's.
+    // The lists are emptied also after a failure: the rename list must never hold a name from
+    // another directory than the file list's.
     emptyRenameList();
     m_numberModel->clear();
 }
@@ -241,7 +237,7 @@ void SelectForm::Dir1_KeyPress(int KeyAscii)
 {
     if (KeyAscii != ' ')
         return;
-    // 1. Opening the highlighted entry runs Dir1_Change when the directory changes.
+    // Opening the highlighted entry runs Dir1_Change when the directory changes.
     const std::string target = Dir1->highlightedPath();
     const FsStatus status = Dir1->setPath(target);
     if (!status.ok()) {
@@ -251,7 +247,7 @@ void SelectForm::Dir1_KeyPress(int KeyAscii)
         reportSystemFailure({status.code, status.sysErrno, target});
         return;
     }
-    // 2. Once more, also when nothing changed: the space key is the way to refresh.
+    // Then read once more, also when nothing changed: the space key is the way to refresh.
     ReadDirectory();
 }
 

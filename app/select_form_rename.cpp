@@ -17,14 +17,13 @@ void SelectForm::Renomear_Click()
 {
     // At most one dialog: opening it again sizes, centres and raises the same one, text kept.
     // A dialog that has just been closed is only waiting to be deleted: it counts as gone.
-    if (m_extension && m_extension->isHidden() && m_extension->property("shown").toBool())
+    if (m_extension && m_extension->isHidden())
         m_extension.clear();
     if (!m_extension) {
         m_extension = new Extension(this);
         connect(m_extension.data(), &Extension::confirmed, this, &SelectForm::Command1_Click);
     }
     m_extension->showCentred();
-    m_extension->setProperty("shown", true);
 }
 
 void SelectForm::Command1_Click()

@@ -1,7 +1,7 @@
 #include "app/splash_form.h"
 
-#include "app/qt_twips.h"
 #include "app/select_form.h"
+#include "platform/qt_twips.h"
 
 #include <QCloseEvent>
 #include <QPainter>

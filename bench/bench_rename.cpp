@@ -139,7 +139,6 @@ class NoDiskFileSystem : public FileSystem
 public:
     std::vector<Mount> mounts() override { return {}; }
     std::string workingDirectory() override { return "/"; }
-    FsStatus probeDirectory(const std::string&) override { return {}; }
     FsStatus listSubdirectories(const std::string&, std::vector<std::string>&) override
     {
         return {};

@@ -57,7 +57,6 @@ public:
 
     std::vector<Mount> mounts() override { return m_real->mounts(); }
     std::string workingDirectory() override { return m_start; }
-    FsStatus probeDirectory(const std::string& dir) override { return m_real->probeDirectory(dir); }
     FsStatus listSubdirectories(const std::string& dir, std::vector<std::string>& out) override
     {
         return m_real->listSubdirectories(dir, out);

@@ -1,6 +1,7 @@
 #include "dialogs/extension_dialog.h"
 
-#include "app/qt_twips.h"
+#include "platform/qt_fonts.h"
+#include "platform/qt_twips.h"
 
 #include <QFont>
 #include <QLabel>
@@ -12,16 +13,6 @@
 namespace quillet {
 
 namespace {
-
-// The design asks for Arial; Liberation Sans has the same metrics, so the texts wrap and fit
-// their boxes the way they were laid out. Point sizes keep the physical size at any dpi.
-QFont arialFont(double points, bool bold)
-{
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font,
                   Qt::Alignment alignment)

@@ -4,7 +4,8 @@ namespace quillet {
 
 // The program's file-error codes. Every failure of the file-system layer is reported with
 // one of these, or with kNoFileErrorCode when the program has no message of its own for it.
-enum FileErrorCode : int {
+enum FileErrorCode : int
+{
     kNoFileErrorCode = 0,
     kBadFileNameOrNumber = 52,
     kBadFileMode = 54,
@@ -21,7 +22,8 @@ enum FileErrorCode : int {
 
 // Which operation failed; ENOENT means "path not found" when listing a directory, but only
 // "the directory itself is gone" (not "the source file vanished") when renaming.
-enum class FsOperation {
+enum class FsOperation
+{
     Listing,
     Rename,
 };

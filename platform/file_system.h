@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/error_codes.h"
+
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include "platform/error_codes.h"
 
 namespace quillet {
 
@@ -51,9 +52,6 @@ public:
     // The process's working directory (absolute).
     virtual std::string workingDirectory() = 0;
 
-    // Checks that `dir` can be opened as a directory (a drive change asks this first).
-    virtual FsStatus probeDirectory(const std::string& dir) = 0;
-
     // Names of the subdirectories of `dir` (without "." and ".."), unsorted.
     virtual FsStatus listSubdirectories(const std::string& dir, std::vector<std::string>& out) = 0;
 
@@ -64,6 +62,10 @@ public:
     virtual std::unique_ptr<DirectoryHandle> openDirectory(const std::string& dir,
                                                            FsStatus& status) = 0;
 };
+
+// True when `name` can only ever name an entry of the directory it is used in: not empty, no
+// "/", no NUL, and neither "." nor "..". Everything the program renames to is checked with it.
+bool isPlainFileName(std::string_view name);
 
 // The POSIX implementation used by the program.
 std::unique_ptr<FileSystem> makePosixFileSystem();

@@ -107,15 +107,6 @@ public:
         return path;
     }
 
-    FsStatus probeDirectory(const std::string& dir) override
-    {
-        int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return listingFailure(errno);
-        ::close(fd);
-        return FsStatus::success();
-    }
-
     FsStatus listSubdirectories(const std::string& dir, std::vector<std::string>& out) override
     {
         return listEntries(dir, EntryKind::Directory, out);

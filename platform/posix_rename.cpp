@@ -49,14 +49,6 @@ bool directoryIsGone(int dirfd)
 
 namespace {
 
-// A name the kernel would read as a path, or cut short at a NUL, is not a name in this
-// directory: refusing it keeps every rename of a run inside the one directory.
-bool isPlainName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
-}
-
 FsStatus failure(int dirfd, int err)
 {
     bool gone = err == ENOENT && directoryIsGone(dirfd);
@@ -127,7 +119,9 @@ FsStatus checkThenRename(int dirfd, const char* from, const char* to, RenameCall
 FsStatus renameNoReplaceAt(int dirfd, const std::string& from, const std::string& to,
                            RenameMethod& method, RenameCalls& calls)
 {
-    if (!isPlainName(from) || !isPlainName(to))
+    // A name the kernel would read as a path, or cut short at a NUL, is not a name in this
+    // directory: refusing it keeps every rename of a run inside the one directory.
+    if (!isPlainFileName(from) || !isPlainFileName(to))
         return failure(dirfd, EINVAL);
 
     // renameat2 would call a file its own existing target. A row that keeps its name is

@@ -7,7 +7,8 @@ namespace quillet {
 
 // Message-box styles understood by every prompter. The program only ever uses the
 // exclamation icon with a single OK button.
-enum MessageStyle : int {
+enum MessageStyle : int
+{
     kStyleExclamationOk = 48,
 };
 

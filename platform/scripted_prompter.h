@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/prompter.h"
+
 #include <deque>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/prompter.h"
 
 namespace quillet {
 
@@ -24,8 +24,7 @@ public:
     // Queue the answer for the next box; std::nullopt makes that box fail to show.
     void answerNext(std::optional<int> answer) { m_script.push_back(answer); }
 
-    std::optional<int> show(const std::string& title, const std::string& text,
-                            int style) override
+    std::optional<int> show(const std::string& title, const std::string& text, int style) override
     {
         m_shown.push_back({title, text, style});
         if (m_script.empty())

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/error_codes.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "platform/error_codes.h"
 
 namespace quillet {
 

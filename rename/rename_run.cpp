@@ -6,13 +6,6 @@
 
 namespace quillet {
 
-bool IsSafeTargetName(std::string_view name)
-{
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    return name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
-}
-
 RenameOutcome RunRename(FileSystem& fs, const RenameJob& job,
                         const std::function<std::string()>& extensionText)
 {
@@ -40,7 +33,7 @@ RenameOutcome RunRename(FileSystem& fs, const RenameJob& job,
         // point the rename outside the directory. Such a name is refused as an illegal file
         // name before anything is touched, with the EINVAL the directory handle gives for a
         // name that is not a plain name, so both report it alike.
-        if (!IsSafeTargetName(target)) {
+        if (!isPlainFileName(target)) {
             outcome.failed = true;
             outcome.error = {kBadFileName, EINVAL, source};
             return outcome;

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/file_system.h"
+#include "rename/file_error.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/file_system.h"
-#include "rename/file_error.h"
 
 namespace quillet {
 
@@ -24,14 +24,10 @@ struct RenameJob
 
 struct RenameOutcome
 {
-    std::size_t renamed = 0;   // rows done, from the top
-    bool failed = false;       // the run stopped at row `renamed` (0-based)
-    PendingError error;        // what stopped it
+    std::size_t renamed = 0; // rows done, from the top
+    bool failed = false;     // the run stopped at row `renamed` (0-based)
+    PendingError error;      // what stopped it
 };
-
-// True when `name` can only ever name a file inside the run's directory: not empty, no "/",
-// no NUL, and neither "." nor "..".
-bool IsSafeTargetName(std::string_view name);
 
 // Renames every row top to bottom, stopping at the first failure. `extensionText` is asked
 // for every row, since the user's extension rule is read live while the run goes on.

@@ -39,11 +39,9 @@ constexpr int kTwipsPerPixel = 15;
 
 QRect controlRect(const char* name)
 {
-    for (const ControlTwips& c : kControls)
-        if (std::string(c.name) == name)
-            return {c.left / kTwipsPerPixel, c.top / kTwipsPerPixel, c.width / kTwipsPerPixel,
-                    c.height / kTwipsPerPixel};
-    throw std::logic_error(std::string("no control ") + name);
+    const ControlTwips& c = quillet::mainWindowControl(name);
+    return {c.left / kTwipsPerPixel, c.top / kTwipsPerPixel, c.width / kTwipsPerPixel,
+            c.height / kTwipsPerPixel};
 }
 
 QString g_boldFamily;

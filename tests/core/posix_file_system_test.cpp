@@ -174,12 +174,7 @@ TEST_F(PosixListing, FailuresCarryTheirCodeAndLeaveTheListEmpty)
         EXPECT_EQ(status.sysErrno, row.err) << row.dir;
         EXPECT_EQ(status.code, row.code) << row.dir;
         EXPECT_TRUE(out.empty()) << row.dir;
-
-        status = m_fs->probeDirectory(row.dir);
-        EXPECT_EQ(status.sysErrno, row.err) << row.dir;
-        EXPECT_EQ(status.code, row.code) << row.dir;
     }
-    EXPECT_TRUE(m_fs->probeDirectory(m_dir.path()).ok());
 }
 
 TEST_F(PosixListing, UnreadableDirectoryFailsWithoutACode)
@@ -193,7 +188,6 @@ TEST_F(PosixListing, UnreadableDirectoryFailsWithoutACode)
     FsStatus status = m_fs->listFiles(m_dir.file("locked"), out);
     EXPECT_EQ(status.sysErrno, EACCES);
     EXPECT_EQ(status.code, kNoFileErrorCode);
-    EXPECT_EQ(m_fs->probeDirectory(m_dir.file("locked")).sysErrno, EACCES);
 }
 
 TEST_F(PosixListing, WorkingDirectoryFollowsChdirAndFallsBackToRootWhenRemoved)

@@ -465,7 +465,7 @@ TEST(RenameRunOnDiskTest, NamesThatAreNotUtf8AreRenamedByteExact)
                                                          "latin-1 bytes"}}));
 }
 
-TEST(IsSafeTargetNameTest, RefusesOnlyNamesThatCouldLeaveTheDirectory)
+TEST(PlainFileNameTest, RefusesOnlyNamesThatCouldLeaveTheDirectory)
 {
     const std::pair<std::string, bool> cases[] = {
         {"X0001.TXT", true},
@@ -486,7 +486,7 @@ TEST(IsSafeTargetNameTest, RefusesOnlyNamesThatCouldLeaveTheDirectory)
         {std::string(1, '\0'), false},
     };
     for (const auto& [name, safe] : cases)
-        EXPECT_EQ(IsSafeTargetName(name), safe) << "\"" << name << "\"";
+        EXPECT_EQ(isPlainFileName(name), safe) << "\"" << name << "\"";
 }
 
 } // namespace

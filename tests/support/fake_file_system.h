@@ -22,30 +22,20 @@ public:
     std::map<std::string, std::set<std::string>> files;   // dir -> file names
     std::map<std::string, std::set<std::string>> subdirs; // dir -> subdirectory names
 
-    std::map<std::string, int> probeErrno; // dir -> errno for probeDirectory
-    std::map<std::string, int> listErrno;  // dir -> errno for both listings
-    std::map<int, int> renameErrno;        // 0-based rename call index -> errno
-    int openErrno = 0;                     // errno for openDirectory
+    std::map<std::string, int> listErrno; // dir -> errno for both listings
+    std::map<int, int> renameErrno;       // 0-based rename call index -> errno
+    int openErrno = 0;                    // errno for openDirectory
 
     int renameCalls = 0;
     std::function<void(int call)> onRename; // runs at the start of every rename call
-    int probeCalls = 0;
-    int listFilesCalls = 0;                                   // readings of a file list
-    int listSubdirectoriesCalls = 0;                          // readings of a directory list
+    int listFilesCalls = 0;                 // readings of a file list
+    int listSubdirectoriesCalls = 0;        // readings of a directory list
     std::vector<std::pair<std::string, std::string>> renames; // successful ones, in order
 
     void addFile(const std::string& dir, const std::string& name) { files[dir].insert(name); }
 
     std::vector<Mount> mounts() override { return mountList; }
     std::string workingDirectory() override { return cwd; }
-
-    FsStatus probeDirectory(const std::string& dir) override
-    {
-        ++probeCalls;
-        if (auto it = probeErrno.find(dir); it != probeErrno.end())
-            return fail(it->second, FsOperation::Listing);
-        return FsStatus::success();
-    }
 
     FsStatus listSubdirectories(const std::string& dir, std::vector<std::string>& out) override
     {
@@ -96,6 +86,8 @@ private:
                 m_fs.onRename(call);
             if (auto it = m_fs.renameErrno.find(call); it != m_fs.renameErrno.end())
                 return fail(it->second, FsOperation::Rename);
+            if (!isPlainFileName(from) || !isPlainFileName(to))
+                return fail(EINVAL, FsOperation::Rename);
             auto& names = m_fs.files[m_dir];
             if (!names.count(from))
                 return fail(ENOENT, FsOperation::Rename);

@@ -26,7 +26,6 @@ public:
 
     std::vector<Mount> mounts() override { return m_inner.mounts(); }
     std::string workingDirectory() override { return m_inner.workingDirectory(); }
-    FsStatus probeDirectory(const std::string& dir) override { return m_inner.probeDirectory(dir); }
     FsStatus listSubdirectories(const std::string& dir, std::vector<std::string>& out) override
     {
         return m_inner.listSubdirectories(dir, out);

@@ -101,26 +101,23 @@ TEST_F(BrowseTest, ADriveChangeFailureShowsOneMessageAndTheDriveListKeepsTheNewD
     struct Case
     {
         int err;
-        bool probeFails; // else only the listings of the drive fail
         const char* title;
         std::string text;
     };
     const Case cases[] = {
-        {ENOMEDIUM, true, "DISK ERROR", "Insert a disk in the drive and close the door."},
-        {ENODEV, true, "DISK ERROR", "That device appears unavailable."},
-        {ENXIO, true, "DISK ERROR", "That device appears unavailable."},
-        {EIO, false, "DISK ERROR", "Internal disk error."},
-        {ENOENT, true, "DISK ERROR", "That path doesn't exist'."},
-        {ENOTDIR, false, "DISK ERROR", "That path doesn't exist'."},
+        {ENOMEDIUM, "DISK ERROR", "Insert a disk in the drive and close the door."},
+        {ENODEV, "DISK ERROR", "That device appears unavailable."},
+        {ENXIO, "DISK ERROR", "That device appears unavailable."},
+        {EIO, "DISK ERROR", "Internal disk error."},
+        {ENOENT, "DISK ERROR", "That path doesn't exist'."},
+        {ENOTDIR, "DISK ERROR", "That path doesn't exist'."},
         // No message of the program's own: the platform's text, once.
-        {EACCES, true, "Quillet 1.32", platformText(EACCES, "/media/usb")},
-        {EACCES, false, "Quillet 1.32", platformText(EACCES, "/media/usb")},
+        {EACCES, "Quillet 1.32", platformText(EACCES, "/media/usb")},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(std::strerror(c.err)) + (c.probeFails ? " probe" : " listing"));
-        fs.probeErrno.clear();
+        SCOPED_TRACE(std::strerror(c.err));
         fs.listErrno.clear();
-        (c.probeFails ? fs.probeErrno : fs.listErrno)["/media/usb"] = c.err;
+        fs.listErrno["/media/usb"] = c.err;
         prompter.clear();
         open();
         fillRenameList();
@@ -149,7 +146,6 @@ TEST_F(BrowseTest, ADriveChangeFailureShowsOneMessageAndTheDriveListKeepsTheNewD
         EXPECT_EQ(prompter.shown().size(), 1u);
 
         // Once the medium is back, the same drive works.
-        fs.probeErrno.clear();
         fs.listErrno.clear();
         pickDrive(1);
         EXPECT_EQ(dirs()->path(), "/media/usb");

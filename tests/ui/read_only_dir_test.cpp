@@ -32,7 +32,6 @@ public:
     explicit StartedIn(std::string dir) : m_real(makePosixFileSystem()), m_dir(std::move(dir)) {}
     std::vector<Mount> mounts() override { return m_real->mounts(); }
     std::string workingDirectory() override { return m_dir; }
-    FsStatus probeDirectory(const std::string& d) override { return m_real->probeDirectory(d); }
     FsStatus listSubdirectories(const std::string& d, std::vector<std::string>& out) override
     {
         return m_real->listSubdirectories(d, out);

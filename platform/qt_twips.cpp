@@ -1,4 +1,4 @@
-#include "app/qt_twips.h"
+#include "platform/qt_twips.h"
 
 #include <QEvent>
 #include <QGuiApplication>
