@@ -105,6 +105,8 @@ private:
     void setBusyPointer(Qt::CursorShape shape);
     void restorePointer();
     std::vector<int> selectedRows(QListView* view) const;
+    // Every row of `view` with Shift held, else its selected rows; ascending.
+    std::vector<int> chosenRows(QListView* view, bool ShiftDown) const;
     void emptyRenameList();
     std::string text(const QLineEdit* edit) const;
     // Reads `dir` and keeps the names matching `pattern`, in order and at most kMaxEntries;
@@ -113,6 +115,10 @@ private:
                           std::vector<std::string>& names, bool& truncated);
     // Tells the user once that the file list shows only the first kMaxEntries names.
     void reportTruncation(bool truncated);
+    // Points the file list at the directory list's directory with the pattern box's text and
+    // reads it; reportFileList then tells the user about a failure or a cut list.
+    FsStatus loadFileList(bool& truncated);
+    void reportFileList(FsStatus status, bool truncated);
     void reportRenameListFull(int refused);
 
     FileSystem& m_fs;

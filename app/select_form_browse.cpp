@@ -139,34 +139,24 @@ void SelectForm::fillDriveList()
 
     // The file list shows the same directory with "*.*". Start-up is no reading of the file
     // list in the sense of ReadDirectory: there is nothing to empty yet.
-    m_fileListDir = Dir1->path();
-    m_fileListPattern = text(FiltSt);
-    std::vector<std::string> names;
     bool truncated = false;
-    const FsStatus status = listFileList(m_fileListDir, m_fileListPattern, names, truncated);
-    m_nameModel->setNames(std::move(names));
-    if (!status.ok())
-        reportSystemFailure({status.code, status.sysErrno, m_fileListDir});
-    else
-        reportTruncation(truncated);
+    const FsStatus status = loadFileList(truncated);
+    reportFileList(status, truncated);
 }
 
-void SelectForm::ReadDirectory()
+FsStatus SelectForm::loadFileList(bool& truncated)
 {
-    setBusyPointer(Qt::WaitCursor);
-    // The file list goes to the directory list's directory and is read again even when that
-    // did not change, with the pattern box's text exactly as typed.
     m_fileListDir = Dir1->path();
     m_fileListPattern = text(FiltSt);
     std::vector<std::string> names;
-    bool truncated = false;
     const FsStatus status = listFileList(m_fileListDir, m_fileListPattern, names, truncated);
     // A new model leaves nothing selected.
     m_nameModel->setNames(std::move(names));
-    emptyRenameList();
-    m_numberModel->clear();
-    restorePointer();
+    return status;
+}
 
+void SelectForm::reportFileList(FsStatus status, bool truncated)
+{
     if (!status.ok()) {
         // The directory vanished or its medium went away: nothing of the program's own
         // explains that here, so the platform's text does, and the file list stays empty.
@@ -175,6 +165,19 @@ void SelectForm::ReadDirectory()
         return;
     }
     reportTruncation(truncated);
+}
+
+void SelectForm::ReadDirectory()
+{
+    setBusyPointer(Qt::WaitCursor);
+    // The file list goes to the directory list's directory and is read again even when that
+    // did not change, with the pattern box's text exactly as typed.
+    bool truncated = false;
+    const FsStatus status = loadFileList(truncated);
+    emptyRenameList();
+    m_numberModel->clear();
+    restorePointer();
+    reportFileList(status, truncated);
 }
 
 void SelectForm::Dir1_Change()

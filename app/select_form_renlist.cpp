@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
+#include <numeric>
 
 namespace quillet {
 
@@ -26,6 +27,16 @@ namespace {
 const char* const kListFullTitle = "RENAME LIST FULL";
 
 } // namespace
+
+std::vector<int> SelectForm::chosenRows(QListView* view, bool ShiftDown) const
+{
+    if (ShiftDown) {
+        std::vector<int> all(std::size_t(view->model()->rowCount()));
+        std::iota(all.begin(), all.end(), 0);
+        return all;
+    }
+    return selectedRows(view);
+}
 
 std::vector<int> SelectForm::selectedRows(QListView* view) const
 {
@@ -76,14 +87,7 @@ void SelectForm::AddToRenlist(bool ShiftDown)
 {
     setBusyPointer(Qt::WaitCursor);
 
-    std::vector<int> chosen;
-    if (ShiftDown) {
-        chosen.resize(std::size_t(m_nameModel->count()));
-        for (int i = 0; i < m_nameModel->count(); ++i)
-            chosen[std::size_t(i)] = i;
-    } else {
-        chosen = selectedRows(NameList);
-    }
+    const std::vector<int> chosen = chosenRows(NameList, ShiftDown);
 
     // Every chosen file is offered in file-list order. An offer that appends a name or finds
     // it listed rebuilds the column; one refused by a full list changes nothing. The names
@@ -123,14 +127,7 @@ void SelectForm::AddToRenlist(bool ShiftDown)
 void SelectForm::EraseFromRenlist(bool ShiftDown)
 {
     setBusyPointer(Qt::WaitCursor);
-    std::vector<int> rows;
-    if (ShiftDown) {
-        rows.resize(std::size_t(m_renModel->count()));
-        for (int i = 0; i < m_renModel->count(); ++i)
-            rows[std::size_t(i)] = i;
-    } else {
-        rows = selectedRows(RenFiles);
-    }
+    const std::vector<int> rows = chosenRows(RenFiles, ShiftDown);
     if (!rows.empty()) {
         // The first visible row stays on the same entry, or on the next one left when that
         // entry went: a removal one row at a time would have scrolled the list that way.

@@ -2,6 +2,7 @@
 
 #include "browse/name_list_model.h"
 #include "browse/natural_order.h"
+#include "browse/wildcard.h"
 
 #include <QKeyEvent>
 
@@ -51,12 +52,8 @@ FsStatus DirListWidget::fill(const std::string& dir)
     const FsStatus status = m_fs.listSubdirectories(dir, subdirs);
     if (!status.ok())
         return status;
-    for (auto it = subdirs.begin(); it != subdirs.end();) {
-        if (!it->empty() && (*it)[0] == '.')
-            it = subdirs.erase(it); // hidden, as in the file list
-        else
-            ++it;
-    }
+    // Hidden directories stay out, as hidden files do in the file list.
+    std::erase_if(subdirs, [](const std::string& name) { return isHiddenName(name); });
     sortNatural(subdirs);
 
     const std::vector<std::string> ancestors = pathAncestors(dir);
