@@ -226,6 +226,11 @@ void SelectForm::Drive1_Change()
             // No message of the program's own for this failure: the platform's text.
             reportSystemFailure(m_pendingError);
         }
+        // A remembered directory that has gone would fail every later pick of this drive the
+        // same way; the next pick starts again at the drive's mount point.
+        Drive& drive = m_drives[std::size_t(chosen)];
+        if (status.code == kPathNotFound)
+            drive.currentDir = drive.mountPoint;
         // The drive change resumes after the failed step. Setting the directory list asks the
         // same unavailable drive again and would only fail once more, so it is skipped: one
         // message, never a series of them. The drive list keeps the drive the user picked.

@@ -4,6 +4,7 @@
 #include "app/select_form.h"
 
 #include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLabel>
@@ -103,6 +104,12 @@ bool SelectForm::eventFilter(QObject* watched, QEvent* event)
             ImprimaRodape(14);
         return QDialog::eventFilter(watched, event);
     }
+    // The drive list changes its drive under a wheel turn, which empties the rename list: a
+    // user scrolling past it on the way to another list must not lose the order built, so it
+    // takes the wheel only while it has the focus.
+    if (watched == static_cast<QObject*>(Drive1) && event->type() == QEvent::Wheel &&
+        !Drive1->hasFocus())
+        return true;
     // A disabled control receives no mouse events, so it shows nothing either.
     if (!watched->isWidgetType() || !static_cast<QWidget*>(watched)->isEnabled())
         return QDialog::eventFilter(watched, event);

@@ -9,8 +9,8 @@
 namespace quillet {
 
 Form1::Form1(std::function<SelectForm*()> createMain, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_createMain(std::move(createMain)), m_picture(QStringLiteral(":/splash.bmp"))
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_createMain(std::move(createMain)),
+      m_picture(QStringLiteral(":/splash.bmp"))
 {
     setObjectName("Form1");
     setAccessibleName("Form1");

@@ -15,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <linux/magic.h>
@@ -215,8 +214,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    const char* base = std::getenv("TMPDIR");
-    const std::string dir = base && *base ? base : "/tmp";
+    const std::string dir = quillet::testing::TempDir::base();
     benchmark::AddCustomContext("rename_dir", dir);
     benchmark::AddCustomContext("rename_dir_fs", quillet::filesystemType(dir));
     benchmark::RunSpecifiedBenchmarks();

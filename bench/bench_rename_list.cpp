@@ -21,9 +21,11 @@
 #include "browse/dir_list_widget.h"
 #include "browse/name_list_model.h"
 #include "platform/file_system.h"
-#include "platform/scripted_prompter.h"
 #include "rename/target_names.h"
+#include "support/forwarding_file_system.h"
 #include "support/readdir_baseline.h"
+#include "support/resources.h"
+#include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
@@ -38,43 +40,10 @@
 #include <sys/resource.h>
 #include <vector>
 
-inline void quilletInitResources()
-{
-    Q_INIT_RESOURCE(assets);
-}
-
 namespace quillet {
 namespace {
 
 constexpr int kNames = 32767;
-
-// The real file system, started in a directory of the benchmark's choosing instead of the
-// process's working directory.
-class StartedInFileSystem : public FileSystem
-{
-public:
-    explicit StartedInFileSystem(std::string start) : m_start(std::move(start)) {}
-
-    std::vector<Mount> mounts() override { return m_real->mounts(); }
-    std::string workingDirectory() override { return m_start; }
-    FsStatus listSubdirectories(const std::string& dir, std::vector<std::string>& out) override
-    {
-        return m_real->listSubdirectories(dir, out);
-    }
-    FsStatus listFiles(const std::string& dir, std::vector<std::string>& out) override
-    {
-        return m_real->listFiles(dir, out);
-    }
-    std::unique_ptr<DirectoryHandle> openDirectory(const std::string& dir,
-                                                   FsStatus& status) override
-    {
-        return m_real->openDirectory(dir, status);
-    }
-
-private:
-    std::unique_ptr<FileSystem> m_real = makePosixFileSystem();
-    std::string m_start;
-};
 
 void flushEvents()
 {
@@ -120,7 +89,7 @@ public:
 
 private:
     testing::TempDir m_dir;
-    StartedInFileSystem m_fs;
+    testing::StartedInFileSystem m_fs;
     ScriptedPrompter m_prompter;
     std::unique_ptr<SelectForm> m_form;
 };
@@ -270,7 +239,7 @@ void reportMemory(int count)
     testing::TempDir full;
     full.fillWithImages(count);
     testing::TempDir empty;
-    StartedInFileSystem fs(empty.path());
+    testing::StartedInFileSystem fs(empty.path());
     ScriptedPrompter prompter;
     SelectForm form(fs, prompter, [] {});
     form.show();

@@ -11,6 +11,11 @@ RenameOutcome RunRename(FileSystem& fs, const RenameJob& job,
 {
     RenameOutcome outcome;
 
+    // Failures belong to the rows: with no row there is nothing that could fail, not even a
+    // directory that has gone away meanwhile.
+    if (job.rows.empty())
+        return outcome;
+
     // One handle for the whole run: every rename is relative to it, so a row can never land
     // in a directory other than the one the list was read from.
     FsStatus status;

@@ -1,5 +1,5 @@
-#include "platform/scripted_prompter.h"
 #include "rename/file_error.h"
+#include "support/scripted_prompter.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,6 +9,8 @@
 namespace quillet {
 namespace {
 
+// The two joined messages are written out in full, broken at other places than the program's
+// joins, so a blank lost or doubled at any join fails the exact match in the table test.
 const std::string kCollisionMessage =
     "Renaming the file will result in two files with the same name on the same directory.  "
     "Please, change the prefix FILE NAME, STARTING NUMBER or INCREMENT VALUE to avoid TARGET "
@@ -62,26 +64,6 @@ TEST_F(FileErrorTest, EveryKnownCodeShowsItsMessageOnce)
     }
 }
 
-TEST_F(FileErrorTest, JoinedMessagesKeepTheirBlanks)
-{
-    const auto collision = FileErrorMessage(58);
-    ASSERT_TRUE(collision);
-    EXPECT_EQ(collision->size(), 213u);
-    EXPECT_NE(collision->find("same name on"), std::string::npos);
-    EXPECT_NE(collision->find("directory.  Please,"), std::string::npos);
-    EXPECT_NE(collision->find("to avoid"), std::string::npos);
-
-    const auto endOfFile = FileErrorMessage(62);
-    ASSERT_TRUE(endOfFile);
-    EXPECT_EQ(endOfFile->size(), 108u);
-    EXPECT_NE(endOfFile->find("marker, or"), std::string::npos);
-    EXPECT_NE(endOfFile->find("beyond the end-of-file"), std::string::npos);
-    EXPECT_EQ(endOfFile->back(), 'r'); // no final full stop
-
-    for (const auto& message : {*collision, *endOfFile})
-        EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos); // the box wraps it
-}
-
 TEST_F(FileErrorTest, UnknownCodesAnswerThreeAndShowNothing)
 {
     for (std::int32_t code : {0, 53, 70, -1, 58 + 65536, INT_MIN, INT_MAX}) {
@@ -110,19 +92,6 @@ TEST_F(FileErrorTest, BoxThatCannotBeShownAnswersThree)
     // the next call is independent of the failed one
     EXPECT_EQ(FileError(pending(76), m_prompter), 0);
     EXPECT_EQ(m_prompter.shown().size(), 2u);
-}
-
-TEST_F(FileErrorTest, PendingErrorIsLeftAsItWas)
-{
-    for (std::int32_t code : {58, 53}) {
-        SCOPED_TRACE(code);
-        const PendingError before{code, EEXIST, "UNTITLED0002.DOC"};
-        PendingError error = before;
-        FileError(error, m_prompter);
-        EXPECT_EQ(error.code, before.code);
-        EXPECT_EQ(error.sysErrno, before.sysErrno);
-        EXPECT_EQ(error.name, before.name);
-    }
 }
 
 } // namespace

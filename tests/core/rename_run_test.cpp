@@ -27,8 +27,6 @@ std::string contentOf(const std::string& originalName)
     return "content of " + originalName;
 }
 
-// What a test needs from the directory a run works on, the same for the in-memory fake and
-// for a real directory on disk.
 // How a run ended, as one value so that a failed check shows all of it.
 using Stop = std::tuple<bool, std::size_t, int, int, std::string>; // failed, row, code, errno, name
 
@@ -44,6 +42,8 @@ Stop stoppedAt(std::size_t row, int code, int err, const std::string& name)
     return {true, row, code, err, name};
 }
 
+// What a test needs from the directory a run works on, the same for the in-memory fake and
+// for a real directory on disk.
 class Backend
 {
 public:
@@ -126,7 +126,7 @@ private:
 class RealBackend : public Backend
 {
 public:
-    RealBackend() : m_posix(makePosixFileSystem()), m_fs(*m_posix)
+    RealBackend() : m_fs(makePosixFileSystem())
     {
         if (!m_root.makeDir("photos") || !m_root.writeFile("neighbour", "next door"))
             throw std::runtime_error("cannot set up " + m_root.path());
@@ -161,7 +161,6 @@ public:
 
 private:
     testing::TempDir m_root;
-    std::unique_ptr<FileSystem> m_posix;
     testing::FaultInjectingFileSystem m_fs;
 };
 

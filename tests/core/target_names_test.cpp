@@ -41,10 +41,19 @@ struct ReadCase
     double expected;
 };
 
+void expectReads(const std::vector<ReadCase>& cases)
+{
+    for (const auto& c : cases) {
+        // Escaped, so that blanks and control characters show; cut, as some texts are long.
+        SCOPED_TRACE(testing::PrintToString(c.text.substr(0, 40)));
+        EXPECT_EQ(ReadNumber(c.text), c.expected);
+    }
+}
+
 TEST(ReadNumberTest, LeadingNumberOfTheText)
 {
     const std::string tinyTimesHuge = "0." + std::string(399, '0') + "1e400";
-    const ReadCase cases[] = {
+    expectReads({
         {"0001", 1},
         {"+1", 1},
         {"-2", -2},
@@ -81,16 +90,12 @@ TEST(ReadNumberTest, LeadingNumberOfTheText)
         {"12D3", 12},
         {"1E2.5", 100},
         {tinyTimesHuge, 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.text));
-        EXPECT_EQ(ReadNumber(c.text), c.expected);
-    }
+    });
 }
 
 TEST(ReadNumberTest, BlanksTabsAndLineFeedsAreSkippedAnywhere)
 {
-    const ReadCase cases[] = {
+    expectReads({
         {" 1 000", 1000},
         {"\t1\t2", 12},
         {"1\n2\n3", 123},
@@ -102,16 +107,12 @@ TEST(ReadNumberTest, BlanksTabsAndLineFeedsAreSkippedAnywhere)
         // a carriage return is not one of them: it ends the number like any other character
         {"\r1", 0},
         {"1\r2", 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.text));
-        EXPECT_EQ(ReadNumber(c.text), c.expected);
-    }
+    });
 }
 
 TEST(ReadNumberTest, HexadecimalAndOctalWholeNumbers)
 {
-    const ReadCase cases[] = {
+    expectReads({
         {"&H1F", 31},
         {"&h1f", 31},
         {"&O17", 15},
@@ -131,11 +132,7 @@ TEST(ReadNumberTest, HexadecimalAndOctalWholeNumbers)
         {"-&H10", 0},
         {"&H20000000000000", 9007199254740992}, // 2^53, still exact
         {"&H" + std::string(300, 'F'), DBL_MAX},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ReadNumber(c.text), c.expected);
-    }
+    });
 }
 
 TEST(ReadNumberTest, OutOfRangeSaturatesOrVanishes)

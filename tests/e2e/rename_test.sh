@@ -4,13 +4,7 @@
 # an existing target and shows the "DISK ERROR" box.
 # usage: rename_test.sh <quillet binary> <screenshot dir>
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
-binary=$1
-shots=$2
-mkdir -p "$shots"
-
-start_display 1024x768
-work=$(mktemp -d)
-trap 'end_session; rm -rf "$work"' EXIT
+begin_test "$@"
 
 # click_at <window> <x> <y> [modifier]: a click at client coordinates of the main window.
 click_at() {
@@ -48,19 +42,6 @@ run_program() { # run_program <dir> <prefix>: starts quillet in <dir>, prefix ty
     xdotool key Return
 }
 
-end_program() {
-    xdotool windowfocus --sync "$main"
-    xdotool key Escape
-    for _ in $(seq 1 50); do
-        kill -0 "$app_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    local status=0
-    wait "$app_pid" || status=$?
-    app_pid=""
-    [ "$status" -eq 0 ] || fail "exit status $status"
-}
-
 # 1. A clean run: every file gets its sequential name, its own extension kept.
 mkdir "$work/one"
 printf a >"$work/one/beach.jpg"
@@ -78,7 +59,7 @@ got=$(listing "$work/one")
 [ "$(cat "$work/one/PIC0002.JPG")" = b ] && [ "$(cat "$work/one/PIC0003.JPG")" = c ] ||
     fail "files renamed out of order"
 import -window root "$shots/after_rename.png"
-end_program
+end_program "$main"
 
 # 2. The second row's target exists: the run stops there with the collision message.
 mkdir "$work/two"
@@ -97,5 +78,5 @@ for _ in $(seq 1 50); do
     xdotool search --onlyvisible --name '^DISK ERROR$' >/dev/null 2>&1 || break
     sleep 0.1
 done
-end_program
+end_program "$main"
 echo "rename ok; screenshots in $shots"

@@ -2,13 +2,7 @@
 # The real program on a fresh X display: the splash, then the main window, then Esc.
 # usage: startup_test.sh <quillet binary> <screenshot dir>
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
-binary=$1
-shots=$2
-mkdir -p "$shots"
-
-start_display 1024x768
-work=$(mktemp -d)
-trap 'end_session; rm -rf "$work"' EXIT
+begin_test "$@"
 touch "$work/A.TXT" "$work/B.DOC" "$work/C"
 
 cd "$work"
@@ -34,15 +28,5 @@ done
 sleep 0.3
 import -window root "$shots/main.png"
 
-xdotool windowfocus --sync "$main"
-xdotool key Escape
-for _ in $(seq 1 50); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "Esc did not end the program"
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[ "$status" -eq 0 ] || fail "exit status $status"
+end_program "$main"
 echo "startup ok; screenshots in $shots"

@@ -17,10 +17,12 @@ namespace quillet::testing {
 class FakeFileSystem : public FileSystem
 {
 public:
+    using Entries = std::map<std::string, std::set<std::string>>; // dir -> names in it
+
     std::vector<Mount> mountList{{"/", "ext4"}};
     std::string cwd = "/";
-    std::map<std::string, std::set<std::string>> files;   // dir -> file names
-    std::map<std::string, std::set<std::string>> subdirs; // dir -> subdirectory names
+    Entries files;   // dir -> file names
+    Entries subdirs; // dir -> subdirectory names
 
     std::map<std::string, int> listErrno; // dir -> errno for both listings
     std::map<int, int> renameErrno;       // 0-based rename call index -> errno
@@ -40,21 +42,13 @@ public:
     FsStatus listSubdirectories(const std::string& dir, std::vector<std::string>& out) override
     {
         ++listSubdirectoriesCalls;
-        out.clear();
-        if (auto it = listErrno.find(dir); it != listErrno.end())
-            return fail(it->second, FsOperation::Listing);
-        out.assign(subdirs[dir].begin(), subdirs[dir].end());
-        return FsStatus::success();
+        return list(subdirs, dir, out);
     }
 
     FsStatus listFiles(const std::string& dir, std::vector<std::string>& out) override
     {
         ++listFilesCalls;
-        out.clear();
-        if (auto it = listErrno.find(dir); it != listErrno.end())
-            return fail(it->second, FsOperation::Listing);
-        out.assign(files[dir].begin(), files[dir].end());
-        return FsStatus::success();
+        return list(files, dir, out);
     }
 
     std::unique_ptr<DirectoryHandle> openDirectory(const std::string& dir,
@@ -74,6 +68,17 @@ public:
     }
 
 private:
+    // Both listings fail alike for a directory in listErrno, as a real unreadable one does.
+    FsStatus list(Entries& entries, const std::string& dir, std::vector<std::string>& out)
+    {
+        out.clear();
+        if (auto it = listErrno.find(dir); it != listErrno.end())
+            return fail(it->second, FsOperation::Listing);
+        const std::set<std::string>& names = entries[dir];
+        out.assign(names.begin(), names.end());
+        return FsStatus::success();
+    }
+
     class Handle : public DirectoryHandle
     {
     public:

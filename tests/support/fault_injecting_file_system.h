@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/file_system.h"
+#include "support/forwarding_file_system.h"
 
 #include <map>
 #include <memory>
@@ -13,27 +13,16 @@ namespace quillet::testing {
 // Wraps a real FileSystem and fails chosen rename calls with a chosen errno. A failure is
 // returned before the wrapped rename runs, so a failed call leaves the disk exactly as it was:
 // that is what a rename failure means to the run, and what a no-loss check relies on.
-class FaultInjectingFileSystem : public FileSystem
+class FaultInjectingFileSystem : public ForwardingFileSystem
 {
 public:
-    explicit FaultInjectingFileSystem(FileSystem& inner) : m_inner(inner) {}
+    using ForwardingFileSystem::ForwardingFileSystem;
 
     std::map<int, int> renameErrno; // 0-based rename call index (over all handles) -> errno
     int openErrno = 0;              // errno for openDirectory, 0 to pass through
 
     int renameCalls = 0;                                      // every call, failed or not
     std::vector<std::pair<std::string, std::string>> renames; // successful ones, in order
-
-    std::vector<Mount> mounts() override { return m_inner.mounts(); }
-    std::string workingDirectory() override { return m_inner.workingDirectory(); }
-    FsStatus listSubdirectories(const std::string& dir, std::vector<std::string>& out) override
-    {
-        return m_inner.listSubdirectories(dir, out);
-    }
-    FsStatus listFiles(const std::string& dir, std::vector<std::string>& out) override
-    {
-        return m_inner.listFiles(dir, out);
-    }
 
     std::unique_ptr<DirectoryHandle> openDirectory(const std::string& dir,
                                                    FsStatus& status) override
@@ -42,7 +31,7 @@ public:
             status = {openErrno, fileErrorCodeForErrno(openErrno, FsOperation::Rename, true)};
             return nullptr;
         }
-        std::unique_ptr<DirectoryHandle> inner = m_inner.openDirectory(dir, status);
+        std::unique_ptr<DirectoryHandle> inner = ForwardingFileSystem::openDirectory(dir, status);
         if (!inner)
             return nullptr;
         return std::make_unique<Handle>(*this, std::move(inner));
@@ -72,8 +61,6 @@ private:
         FaultInjectingFileSystem& m_fs;
         std::unique_ptr<DirectoryHandle> m_inner;
     };
-
-    FileSystem& m_inner;
 };
 
 } // namespace quillet::testing

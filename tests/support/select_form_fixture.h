@@ -2,8 +2,9 @@
 
 #include "app/select_form.h"
 #include "browse/name_list_model.h"
-#include "platform/scripted_prompter.h"
 #include "support/fake_file_system.h"
+#include "support/resources.h"
+#include "support/scripted_prompter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,12 +15,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
-
-// Resources of a static library are registered by hand, from the global namespace.
-inline void quilletInitResources()
-{
-    Q_INIT_RESOURCE(assets);
-}
 
 namespace quillet::testing {
 
@@ -41,9 +36,15 @@ protected:
 
     void TearDown() override { form.reset(); }
 
+    // A main window on the fixture's file system and prompter whose quit is counted.
+    std::unique_ptr<SelectForm> makeForm()
+    {
+        return std::make_unique<SelectForm>(fs, prompter, [this] { ++quitCalls; });
+    }
+
     SelectForm& open()
     {
-        form = std::make_unique<SelectForm>(fs, prompter, [this] { ++quitCalls; });
+        form = makeForm();
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         form->activateWindow();

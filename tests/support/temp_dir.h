@@ -22,8 +22,7 @@ class TempDir
 public:
     TempDir()
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string templ = std::string(base && *base ? base : "/tmp") + "/quillet-XXXXXX";
+        std::string templ = base() + "/quillet-XXXXXX";
         std::vector<char> buf(templ.begin(), templ.end());
         buf.push_back('\0');
         if (!::mkdtemp(buf.data()))
@@ -35,6 +34,13 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     ~TempDir() { removeTree(m_path); }
+
+    // Where every TempDir is made: $TMPDIR when it is set and not empty, /tmp otherwise.
+    static std::string base()
+    {
+        const char* dir = std::getenv("TMPDIR");
+        return dir && *dir ? dir : "/tmp";
+    }
 
     const std::string& path() const { return m_path; }
 

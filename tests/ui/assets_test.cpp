@@ -1,3 +1,4 @@
+#include "support/resources.h"
 #include "tools/dib_format.h"
 
 #include <QBuffer>
@@ -12,12 +13,6 @@
 #include <string>
 #include <vector>
 
-// Resources linked from a static library are only registered when something names them.
-static void registerAssets()
-{
-    Q_INIT_RESOURCE(assets);
-}
-
 namespace quillet {
 namespace {
 
@@ -26,7 +21,7 @@ using art::Rgb;
 
 QByteArray resource(const char* path)
 {
-    registerAssets();
+    quilletInitResources();
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path << " is not among the resources";
     return file.readAll();

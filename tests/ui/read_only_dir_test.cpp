@@ -3,8 +3,10 @@
 #include "app/app_state.h"
 #include "app/select_form.h"
 #include "dialogs/extension_dialog.h"
-#include "platform/scripted_prompter.h"
 #include "support/dir_snapshot.h"
+#include "support/forwarding_file_system.h"
+#include "support/resources.h"
+#include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
@@ -17,45 +19,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-inline void quilletInitResourcesForReadOnly()
-{
-    Q_INIT_RESOURCE(assets);
-}
-
 namespace quillet::testing {
 namespace {
-
-// The real file system, started in a directory of the test's choosing.
-class StartedIn : public FileSystem
-{
-public:
-    explicit StartedIn(std::string dir) : m_real(makePosixFileSystem()), m_dir(std::move(dir)) {}
-    std::vector<Mount> mounts() override { return m_real->mounts(); }
-    std::string workingDirectory() override { return m_dir; }
-    FsStatus listSubdirectories(const std::string& d, std::vector<std::string>& out) override
-    {
-        return m_real->listSubdirectories(d, out);
-    }
-    FsStatus listFiles(const std::string& d, std::vector<std::string>& out) override
-    {
-        return m_real->listFiles(d, out);
-    }
-    std::unique_ptr<DirectoryHandle> openDirectory(const std::string& d, FsStatus& s) override
-    {
-        return m_real->openDirectory(d, s);
-    }
-
-private:
-    std::unique_ptr<FileSystem> m_real;
-    std::string m_dir;
-};
 
 class ReadOnlyDirectoryTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        quilletInitResourcesForReadOnly();
+        quilletInitResources();
         ASSERT_TRUE(tmp.makeDir("ro"));
         dir = tmp.file("ro");
         for (const char* name : {"A.TXT", "B.TXT"})
@@ -95,7 +67,7 @@ protected:
 TEST_F(ReadOnlyDirectoryTest, TheRunReportsThePlatformTextAndChangesNothing)
 {
     const auto before = snapshotTree(dir);
-    StartedIn fs(dir);
+    StartedInFileSystem fs(dir);
     int quits = 0;
     form = std::make_unique<SelectForm>(fs, prompter, [&] { ++quits; });
     form->show();

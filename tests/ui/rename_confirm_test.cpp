@@ -54,6 +54,17 @@ protected:
             << "the dialog stays open after the run";
     }
 
+    // Closes the window and empties the directory, the prompter and the rename record, so
+    // that a loop's next case starts as a fresh test would.
+    void resetWindow()
+    {
+        form.reset();
+        fs.files[kDir].clear();
+        fs.renameCalls = 0;
+        fs.renames.clear();
+        prompter.clear();
+    }
+
     std::set<std::string> disk() const { return fs.files.at(kDir); }
 
     bool pointerIsDefault() const { return form->cursor().shape() == Qt::ArrowCursor; }
@@ -99,8 +110,6 @@ TEST_F(RenameConfirmTest, AFailureWithAMessageLeavesEarlierRowsRenamedAndLaterRo
     for (const Case c : {Case{ENOSPC, 61}, Case{EIO, 57}, Case{ENAMETOOLONG, 64},
                          Case{ENOMEDIUM, 71}, Case{EBUSY, 55}}) {
         SCOPED_TRACE(c.err);
-        fs.renameCalls = 0;
-        fs.renames.clear();
         fs.renameErrno = {{2, c.err}};
         prepare({"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT"}, "X", "1", "1");
         confirm();
@@ -110,9 +119,7 @@ TEST_F(RenameConfirmTest, AFailureWithAMessageLeavesEarlierRowsRenamedAndLaterRo
         // Not refreshed: the lists keep every row, also the ones renamed already.
         EXPECT_EQ(rows("RenFiles").size(), 5u);
         EXPECT_EQ(rows("NameList").size(), 5u);
-        form.reset();
-        fs.files[kDir].clear();
-        prompter.clear();
+        resetWindow();
     }
 }
 
@@ -207,9 +214,7 @@ TEST_F(RenameConfirmTest, APrefixThatWouldLeaveTheDirectoryIsAnIllegalName)
         EXPECT_EQ(fs.renameCalls, 0);
         ASSERT_EQ(prompter.shown().size(), 1u);
         EXPECT_EQ(prompter.shown()[0].text, "That filename is illegal.");
-        form.reset();
-        fs.files[kDir].clear();
-        prompter.clear();
+        resetWindow();
     }
 }
 

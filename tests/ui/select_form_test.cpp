@@ -170,16 +170,24 @@ TEST_F(SelectFormTest, QuitAndTheCloseBoxEndTheProgram)
 
 class SplashTest : public SelectFormTest
 {
+protected:
+    // A splash that hands over to a main window on the fixture's file system; `created` is
+    // that window once the splash has made it.
+    QPointer<Form1> makeSplash()
+    {
+        return new Form1([this] {
+            form = makeForm();
+            created = form.get();
+            return created;
+        });
+    }
+
+    SelectForm* created = nullptr;
 };
 
 TEST_F(SplashTest, HandsOverToTheMainWindowAfterTheInterval)
 {
-    SelectForm* created = nullptr;
-    QPointer<Form1> splash = new Form1([&] {
-        form = std::make_unique<SelectForm>(fs, prompter, [this] { ++quitCalls; });
-        created = form.get();
-        return created;
-    });
+    QPointer<Form1> splash = makeSplash();
     QElapsedTimer clock;
     clock.start();
     splash->Form_Load();
@@ -210,12 +218,7 @@ TEST_F(SplashTest, HandsOverToTheMainWindowAfterTheInterval)
 
 TEST_F(SplashTest, ClosingTheSplashEarlyGoesStraightToTheMainWindow)
 {
-    SelectForm* created = nullptr;
-    QPointer<Form1> splash = new Form1([&] {
-        form = std::make_unique<SelectForm>(fs, prompter, [this] { ++quitCalls; });
-        created = form.get();
-        return created;
-    });
+    QPointer<Form1> splash = makeSplash();
     splash->Form_Load();
     splash->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return created != nullptr; }, 1000));

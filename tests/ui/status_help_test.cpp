@@ -393,7 +393,7 @@ TEST_F(StatusHelpTest, ControlsStillDoTheirOwnWork)
 
 TEST_F(StatusHelpTest, StartsEmptyAndShowsTheDriveTextAsSoonAsTheWindowIsShown)
 {
-    form = std::make_unique<SelectForm>(fs, prompter, [this] { ++quitCalls; });
+    form = makeForm();
     EXPECT_EQ(status(), "");
     // Before any activation by the window system: the text is there at once.
     form->show();
