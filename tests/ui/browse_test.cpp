@@ -3,6 +3,7 @@
 #include "browse/dir_list_widget.h"
 #include "support/select_form_fixture.h"
 
+#include <QWheelEvent>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -181,6 +182,54 @@ TEST_F(BrowseTest, EachDriveKeepsItsOwnCurrentDirectory)
     EXPECT_EQ(dirs()->path(), "/media/usb/pics");
     EXPECT_EQ(rows("NameList"), std::vector<std::string>{"P1.JPG"});
     EXPECT_TRUE(prompter.shown().empty());
+}
+
+TEST_F(BrowseTest, ARemovedRememberedDirectoryFallsBackToTheMountPointAfterOneMessage)
+{
+    open();
+    pickDrive(1);
+    doubleClickDir("/media/usb/pics");
+    pickDrive(0);
+    // The directory the drive remembers goes away while the user is elsewhere.
+    fs.subdirs["/media/usb"].clear();
+    fs.files.erase("/media/usb/pics");
+    fs.listErrno["/media/usb/pics"] = ENOENT;
+
+    pickDrive(1);
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].text, "That path doesn't exist'.");
+    EXPECT_EQ(dirs()->path(), "/home/user");
+
+    // The next pick of the drive starts at its mount point: no further message.
+    pickDrive(0);
+    pickDrive(1);
+    EXPECT_EQ(dirs()->path(), "/media/usb");
+    EXPECT_EQ(rows("NameList"), (std::vector<std::string>{"notes.txt", "track.mp3"}));
+    EXPECT_EQ(prompter.shown().size(), 1u);
+}
+
+TEST_F(BrowseTest, AWheelTurnOverTheDriveListChangesNothingUnlessItHasTheFocus)
+{
+    open();
+    fillRenameList();
+    auto wheel = [&] {
+        const QPointF at(drives()->rect().center());
+        QWheelEvent event(at, drives()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(drives(), &event);
+    };
+    // Scrolling past the drive list on the way to another list keeps the order built.
+    list("NameList")->setFocus();
+    wheel();
+    EXPECT_EQ(drives()->currentIndex(), 0);
+    EXPECT_EQ(rows("RenFiles").size(), 2u);
+
+    // With the focus it is a way of picking a drive like the arrow keys.
+    drives()->setFocus();
+    wheel();
+    EXPECT_EQ(drives()->currentIndex(), 1);
+    EXPECT_EQ(dirs()->path(), "/media/usb");
+    expectRenameListEmpty();
 }
 
 TEST_F(BrowseTest, TheDriveListFollowsTheDirectoryListIntoANestedMount)

@@ -153,6 +153,19 @@ TEST_F(RenameConfirmTest, AnEmptyRenameListRenamesNothingAndRefreshes)
     EXPECT_EQ(rows("NameList"), std::vector<std::string>{"NEW.TXT"});
 }
 
+TEST_F(RenameConfirmTest, AnEmptyRenameListIsRefreshedEvenWhenTheDirectoryHasGone)
+{
+    open();
+    button("Renomear")->setEnabled(true);
+    // With no row there is nothing that could fail.
+    fs.openErrno = ENOENT;
+    fs.addFile(kDir, "NEW.TXT");
+    confirm();
+    EXPECT_TRUE(prompter.shown().empty());
+    EXPECT_TRUE(RenameDone);
+    EXPECT_EQ(rows("NameList"), std::vector<std::string>{"NEW.TXT"});
+}
+
 TEST_F(RenameConfirmTest, ANegativeLastNumberIsRefusedWithTheWarningAndTheListsRefreshed)
 {
     prepare({"A", "B", "C", "D", "E"}, "X", "0003", "-1");
