@@ -64,11 +64,7 @@ SelectForm::SelectForm(FileSystem& fs, Prompter& prompter, std::function<void()>
     setFixedSize(632, 448);
 }
 
-SelectForm::~SelectForm()
-{
-    if (m_extension)
-        delete m_extension.data();
-}
+SelectForm::~SelectForm() = default;
 
 void SelectForm::createControls()
 {

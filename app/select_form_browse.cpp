@@ -7,10 +7,7 @@
 #include "browse/pattern_edit_widget.h"
 #include "platform/prompter.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QItemSelectionModel>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
