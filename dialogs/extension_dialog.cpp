@@ -72,33 +72,36 @@ Extension::Extension(QWidget* parent)
     m_command2->setFont(arialFont(9.75, false));
     place(m_command2, 4440, 3360, 2055, 495);
 
-    const Qt::Alignment leftTop = Qt::AlignLeft | Qt::AlignTop;
-    m_changeLabel = makeLabel(this, "ChangeLabel", QStringLiteral("(up to 255 characters)"),
-                              arialFont(8.25, false), leftTop);
-    place(m_changeLabel, 6000, 1560, 1695, 375);
-
-    m_changeNote1 = makeLabel(
-        this, "ChangeNote1",
-        QStringLiteral(
-            "FILL THIS BOX WITH AN ASTERISK IF YOU WANT TO KEEP THE EXTENSION UNTOUCHED."),
-        arialFont(9, false), leftTop);
-    place(m_changeNote1, 480, 2040, 7095, 495);
-
-    m_changeNote2 = makeLabel(this, "ChangeNote2",
-                              QStringLiteral("IF YOU LEAVE THIS BOX EMPTY THE PROGRAM WILL "
-                                             "GENERATE TARGET FILES WITHOUT EXTENSION"),
-                              arialFont(9, false), leftTop);
-    place(m_changeNote2, 480, 2640, 7095, 495);
-
-    m_label5 = makeLabel(this, "Label5", QStringLiteral("What To Do ?"), arialFont(18, true),
-                         Qt::AlignHCenter | Qt::AlignTop);
-    place(m_label5, 240, 240, 7695, 375);
-
-    m_label1 = makeLabel(this, "Label1",
-                         QStringLiteral("Rename the files sequentially and use the following "
-                                        "name as extension to the target file(s) name"),
-                         arialFont(9.75, true), leftTop);
-    place(m_label1, 480, 960, 7215, 495);
+    // The labels, in their tab positions after the three controls that take the focus.
+    struct LabelRow
+    {
+        const char* name;
+        const char* text;
+        double points;
+        bool bold;
+        bool centred;
+        int left, top, width, height;
+    };
+    const LabelRow labels[] = {
+        {"ChangeLabel", "(up to 255 characters)", 8.25, false, false, 6000, 1560, 1695, 375},
+        {"ChangeNote1",
+         "FILL THIS BOX WITH AN ASTERISK IF YOU WANT TO KEEP THE EXTENSION UNTOUCHED.", 9, false,
+         false, 480, 2040, 7095, 495},
+        {"ChangeNote2",
+         "IF YOU LEAVE THIS BOX EMPTY THE PROGRAM WILL GENERATE TARGET FILES WITHOUT EXTENSION", 9,
+         false, false, 480, 2640, 7095, 495},
+        {"Label5", "What To Do ?", 18, true, true, 240, 240, 7695, 375},
+        {"Label1",
+         "Rename the files sequentially and use the following name as extension to the target "
+         "file(s) name",
+         9.75, true, false, 480, 960, 7215, 495},
+    };
+    for (const LabelRow& row : labels) {
+        QLabel* label = makeLabel(this, row.name, QString::fromLatin1(row.text),
+                                  arialFont(row.points, row.bold),
+                                  (row.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        place(label, row.left, row.top, row.width, row.height);
+    }
 
     for (QWidget* w : {static_cast<QWidget*>(m_changeString), static_cast<QWidget*>(m_command1),
                        static_cast<QWidget*>(m_command2)})

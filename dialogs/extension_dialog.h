@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <string>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -51,11 +50,6 @@ private:
     QLineEdit* m_changeString = nullptr;
     QPushButton* m_command1 = nullptr;
     QPushButton* m_command2 = nullptr;
-    QLabel* m_changeLabel = nullptr;
-    QLabel* m_changeNote1 = nullptr;
-    QLabel* m_changeNote2 = nullptr;
-    QLabel* m_label5 = nullptr;
-    QLabel* m_label1 = nullptr;
 };
 
 } // namespace quillet
