@@ -77,6 +77,12 @@ void SelectForm::createControls()
     };
     const QColor peach(255, 224, 192);
     const QColor orange(255, 192, 128);
+    // The one-line text boxes: their initial text, on the orange of the parameter panels.
+    auto textBox = [&](auto* edit, const char* name) {
+        place(edit, name);
+        setBackground(edit, orange);
+        return edit;
+    };
 
     // The current drive, directory and file list are filled by the browser's first reading.
     Drive1 = new QComboBox(this);
@@ -96,21 +102,13 @@ void SelectForm::createControls()
     NameList->setUniformItemSizes(true);
     NameList->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    FiltSt = new PatternEdit(QStringLiteral("*.*"), this);
-    place(FiltSt, "FiltSt");
-    setBackground(FiltSt, orange);
+    FiltSt = textBox(new PatternEdit(QStringLiteral("*.*"), this), "FiltSt");
 
-    FinalPreffix = new QLineEdit(QStringLiteral("UNTITLED"), this);
-    place(FinalPreffix, "FinalPreffix");
-    setBackground(FinalPreffix, orange);
+    FinalPreffix = textBox(new QLineEdit(QStringLiteral("UNTITLED"), this), "FinalPreffix");
 
-    StNumber = new QLineEdit(QStringLiteral("0001"), this);
-    place(StNumber, "StNumber");
-    setBackground(StNumber, orange);
+    StNumber = textBox(new QLineEdit(QStringLiteral("0001"), this), "StNumber");
 
-    IncrementValue = new QLineEdit(QStringLiteral("0001"), this);
-    place(IncrementValue, "IncrementValue");
-    setBackground(IncrementValue, orange);
+    IncrementValue = textBox(new QLineEdit(QStringLiteral("0001"), this), "IncrementValue");
 
     Accept = new ReleaseButton(QStringLiteral(">> &SELECT >>"), this);
     place(Accept, "Accept");
