@@ -1,3 +1,4 @@
+#include "app/resources.h"
 #include "app/select_form.h"
 #include "app/splash_form.h"
 #include "platform/file_system.h"
@@ -11,7 +12,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    Q_INIT_RESOURCE(assets);
+    quillet::initResources();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     QApplication::setApplicationVersion(QStringLiteral("1.32"));

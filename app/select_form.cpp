@@ -1,11 +1,11 @@
 #include "app/select_form.h"
 
 #include "app/main_window_layout.h"
-#include "app/release_button_widget.h"
+#include "app/release_button.h"
 #include "browse/dir_list_widget.h"
 #include "browse/name_list_model.h"
-#include "browse/pattern_edit_widget.h"
-#include "dialogs/extension_dialog.h"
+#include "browse/pattern_edit.h"
+#include "dialogs/extension.h"
 #include "platform/qt_fonts.h"
 #include "platform/qt_twips.h"
 
@@ -61,7 +61,7 @@ SelectForm::SelectForm(FileSystem& fs, Prompter& prompter, std::function<void()>
     connectHandlers();
     Form_Initialize();
     // Designed client area; the start-up sequence then sets the outer size.
-    setFixedSize(632, 448);
+    setFixedSize(twipsToPixels(kMainWindowClient, twipsPerPixel(screen())).size());
 }
 
 SelectForm::~SelectForm() = default;
@@ -69,49 +69,51 @@ SelectForm::~SelectForm() = default;
 void SelectForm::createControls()
 {
     const TwipsPerPixel tpp = twipsPerPixel(screen());
-    auto place = [&](QWidget* w, const char* name) {
-        const ControlTwips& c = mainWindowControl(name);
-        w->setObjectName(QString::fromLatin1(name));
-        w->setAccessibleName(QString::fromLatin1(name));
-        w->setGeometry(twipsToPixels(c.left, c.top, c.width, c.height, tpp));
+    auto place = [&](QWidget* w, MainWindowControl id) {
+        const LayoutRow<MainWindowControl>& row = mainWindowControl(id);
+        w->setObjectName(QString::fromLatin1(row.name));
+        w->setAccessibleName(QString::fromLatin1(row.name));
+        w->setGeometry(twipsToPixels(row.twips, tpp));
     };
     const QColor peach(255, 224, 192);
     const QColor orange(255, 192, 128);
     // The one-line text boxes: their initial text, on the orange of the parameter panels.
-    auto textBox = [&](auto* edit, const char* name) {
-        place(edit, name);
+    auto textBox = [&](auto* edit, MainWindowControl id) {
+        place(edit, id);
         setBackground(edit, orange);
         return edit;
     };
 
     // The current drive, directory and file list are filled by the browser's first reading.
     Drive1 = new QComboBox(this);
-    place(Drive1, "Drive1");
+    place(Drive1, MainWindowControl::Drive1);
     setBackground(Drive1, peach);
 
     Dir1 = new DirListWidget(m_fs, this);
-    place(Dir1, "Dir1");
+    place(Dir1, MainWindowControl::Dir1);
     setBackground(Dir1, peach);
 
     m_nameModel = new NameListModel(this);
     NameList = new QListView(this);
     NameList->setModel(m_nameModel);
-    place(NameList, "NameList");
+    place(NameList, MainWindowControl::NameList);
     setBackground(NameList, peach);
     NameList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     NameList->setUniformItemSizes(true);
     NameList->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    FiltSt = textBox(new PatternEdit(QStringLiteral("*.*"), this), "FiltSt");
+    FiltSt = textBox(new PatternEdit(QStringLiteral("*.*"), this), MainWindowControl::FiltSt);
 
-    FinalPreffix = textBox(new QLineEdit(QStringLiteral("UNTITLED"), this), "FinalPreffix");
+    FinalPreffix =
+        textBox(new QLineEdit(QStringLiteral("UNTITLED"), this), MainWindowControl::FinalPreffix);
 
-    StNumber = textBox(new QLineEdit(QStringLiteral("0001"), this), "StNumber");
+    StNumber = textBox(new QLineEdit(QStringLiteral("0001"), this), MainWindowControl::StNumber);
 
-    IncrementValue = textBox(new QLineEdit(QStringLiteral("0001"), this), "IncrementValue");
+    IncrementValue =
+        textBox(new QLineEdit(QStringLiteral("0001"), this), MainWindowControl::IncrementValue);
 
     Accept = new ReleaseButton(QStringLiteral(">> &SELECT >>"), this);
-    place(Accept, "Accept");
+    place(Accept, MainWindowControl::Accept);
     Accept->setFont(arialFont(9.75, true));
     {
         QPalette bp = Accept->palette();
@@ -120,29 +122,29 @@ void SelectForm::createControls()
     }
 
     Desmarcar = new ReleaseButton(QStringLiteral("<< &UNSELECT <<"), this);
-    place(Desmarcar, "Desmarcar");
+    place(Desmarcar, MainWindowControl::Desmarcar);
     Desmarcar->setFont(arialFont(9.75, true));
 
     Renomear = new QPushButton(QStringLiteral("&RENAME"), this);
-    place(Renomear, "Renomear");
+    place(Renomear, MainWindowControl::Renomear);
     Renomear->setFont(arialFont(12, true));
     Renomear->setDefault(true);
 
     Cancelar = new QPushButton(QStringLiteral("&QUIT"), this);
-    place(Cancelar, "Cancelar");
+    place(Cancelar, MainWindowControl::Cancelar);
     Cancelar->setFont(arialFont(9.75, false));
 
     m_numberModel = new NameListModel(this);
     List1 = new QListView(this);
     List1->setModel(m_numberModel);
-    place(List1, "List1");
+    place(List1, MainWindowControl::List1);
     setBackground(List1, orange);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
 
     m_renModel = new NameListModel(this);
     RenFiles = new QListView(this);
     RenFiles->setModel(m_renModel);
-    place(RenFiles, "RenFiles");
+    place(RenFiles, MainWindowControl::RenFiles);
     setBackground(RenFiles, orange);
     RenFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
@@ -157,7 +159,7 @@ void SelectForm::createControls()
     NameList->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
 
     Rodape = new QLabel(this);
-    place(Rodape, "Rodape");
+    place(Rodape, MainWindowControl::Rodape);
     // A sans serif of the same class and size; see the fonts note in the README.
     Rodape->setFont(arialFont(8.25, true));
     Rodape->setWordWrap(true);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/extension_dialog.h"
+#include "dialogs/extension.h"
 #include "platform/file_system.h"
 #include "rename/file_error.h"
 

@@ -1,10 +1,10 @@
 // The source browser: drive, directory, pattern and file list.
-#include "app/release_button_widget.h"
+#include "app/release_button.h"
 #include "app/select_form.h"
 #include "browse/dir_list_widget.h"
 #include "browse/name_list_model.h"
 #include "browse/natural_order.h"
-#include "browse/pattern_edit_widget.h"
+#include "browse/pattern_edit.h"
 #include "platform/prompter.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 #include "app/app_state.h"
 #include "app/select_form.h"
 #include "browse/name_list_model.h"
-#include "dialogs/extension_dialog.h"
+#include "dialogs/extension.h"
 #include "platform/prompter.h"
 #include "rename/rename_run.h"
 #include "rename/target_names.h"

@@ -1,5 +1,6 @@
 #include "app/splash_form.h"
 
+#include "app/main_window_layout.h"
 #include "app/select_form.h"
 #include "platform/qt_twips.h"
 
@@ -29,7 +30,7 @@ Form1::Form1(std::function<SelectForm*()> createMain, QWidget* parent)
 
 void Form1::Form_Load()
 {
-    setOuterGeometryCentred(this, QSize(302, 195));
+    setOuterGeometryCentred(this, toQSize(kSplashOuter));
     show();
     raise();
     m_timer.start(kIntervalMs);
@@ -41,8 +42,8 @@ void Form1::Timer1_Timer()
         return;
     m_handedOver = true;
     m_main = m_createMain();
-    setOuterGeometryCentred(m_main, QSize(640, 476));
-    keepOuterGeometry(m_main, QSize(640, 476));
+    setOuterGeometryCentred(m_main, toQSize(kMainWindowOuter));
+    keepOuterGeometry(m_main, toQSize(kMainWindowOuter));
     m_main->show();
     m_main->raise();
     m_main->activateWindow();

@@ -22,7 +22,6 @@ public:
     void Form_Load();
 
     QTimer* Timer1() { return &m_timer; }
-    SelectForm* mainWindow() const { return m_main; }
 
     static constexpr int kIntervalMs = 1500;
 

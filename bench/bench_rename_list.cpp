@@ -17,6 +17,7 @@
 //
 //   build/bench/bench_rename_list --benchmark_filter=32767
 
+#include "app/resources.h"
 #include "app/select_form.h"
 #include "browse/dir_list_widget.h"
 #include "browse/name_list_model.h"
@@ -24,7 +25,6 @@
 #include "rename/target_names.h"
 #include "support/forwarding_file_system.h"
 #include "support/readdir_baseline.h"
-#include "support/resources.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -274,7 +274,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR"))
         qputenv("QT_QPA_FONTDIR", "/usr/share/fonts/truetype/liberation");
     QApplication app(argc, argv);
-    quilletInitResources();
+    quillet::initResources();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -19,18 +19,16 @@ TwipsPerPixel twipsPerPixel(const QScreen* screen)
     return {dpiX > 0 ? 1440.0 / dpiX : 15.0, dpiY > 0 ? 1440.0 / dpiY : 15.0};
 }
 
-QRect twipsToPixels(int left, int top, int width, int height, TwipsPerPixel tpp)
+QRect twipsToPixels(TwipsRect twips, TwipsPerPixel tpp)
 {
-    auto px = [](int twips, double factor) { return int(std::lround(twips / factor)); };
-    return QRect(px(left, tpp.x), px(top, tpp.y), px(width, tpp.x), px(height, tpp.y));
+    auto px = [](int value, double factor) { return int(std::lround(value / factor)); };
+    return QRect(px(twips.left, tpp.x), px(twips.top, tpp.y), px(twips.width, tpp.x),
+                 px(twips.height, tpp.y));
 }
 
 void setOuterGeometryCentred(QWidget* window, QSize outerPixels)
 {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    // The outer size is pixels times the screen's twips per pixel, converted back to pixels
-    // through the same factors: in the toolkit's logical pixels that is the designed pixel
-    // size on every screen, whatever its resolution or scale factor.
     const int outerW = outerPixels.width();
     const int outerH = outerPixels.height();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/layout_table.h"
+
 #include <QRect>
 #include <QSize>
 
@@ -20,12 +22,18 @@ struct TwipsPerPixel
 TwipsPerPixel twipsPerPixel(const QScreen* screen);
 
 // A rectangle given in twips, in pixels for the given factors.
-QRect twipsToPixels(int left, int top, int width, int height, TwipsPerPixel tpp);
+QRect twipsToPixels(TwipsRect twips, TwipsPerPixel tpp);
 
-// Sizes `window` so that its outer size (frame and title bar included) is `outerPixels`
-// (given in pixels of a 96-dpi design and converted through the screen's factors, as the
-// program sizes its windows in twips) and centres it on its screen:
-// left = (screen width - width) / 2, top = (screen height - height) / 2.
+inline QSize toQSize(PixelSize size)
+{
+    return {size.width, size.height};
+}
+
+// Sizes `window` so that its outer size (frame and title bar included) is `outerPixels` and
+// centres it on its screen: left = (screen width - width) / 2, top = (screen height - height) / 2.
+// The design gives outer sizes in pixels and turns them into twips with the screen's factors
+// only to turn them back into pixels with the same factors; Qt's logical pixels already are
+// those pixels at every resolution and scale, so the size is used as it is.
 // The frame is only known once the window manager has framed the window, so this is applied
 // again when the window is first shown (see OuterGeometryKeeper).
 void setOuterGeometryCentred(QWidget* window, QSize outerPixels);

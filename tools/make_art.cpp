@@ -32,16 +32,21 @@ namespace {
 using quillet::art::IndexedImage;
 using quillet::art::Rgb;
 
-using quillet::ControlTwips;
-constexpr const auto& kControls = quillet::kMainWindowControls;
+using quillet::MainWindowControl;
+using quillet::TwipsRect;
 
+// The art is drawn for the 96-dpi design, where 15 twips make one pixel.
 constexpr int kTwipsPerPixel = 15;
 
-QRect controlRect(const char* name)
+QRect pixelRect(const TwipsRect& t)
 {
-    const ControlTwips& c = quillet::mainWindowControl(name);
-    return {c.left / kTwipsPerPixel, c.top / kTwipsPerPixel, c.width / kTwipsPerPixel,
-            c.height / kTwipsPerPixel};
+    return {t.left / kTwipsPerPixel, t.top / kTwipsPerPixel, t.width / kTwipsPerPixel,
+            t.height / kTwipsPerPixel};
+}
+
+QRect controlRect(MainWindowControl id)
+{
+    return pixelRect(quillet::mainWindowControl(id).twips);
 }
 
 QString g_boldFamily;
@@ -377,14 +382,15 @@ struct Caption
 
 QImage drawBackground()
 {
-    const int w = 632, h = 448;
+    const QRect client = pixelRect(quillet::kMainWindowClient);
+    const int w = client.width(), h = client.height();
     QImage canvas = gradientCanvas(
         w, h,
         {{0.0, QColor(251, 204, 108)}, {0.45, QColor(245, 166, 60)}, {1.0, QColor(208, 104, 18)}});
 
     QRegion panels;
-    for (const ControlTwips& c : kControls)
-        panels += controlRect(c.name);
+    for (const auto& row : quillet::kMainWindowControls)
+        panels += pixelRect(row.twips);
 
     {
         // A soft glow just outside each panel lifts it off the gradient like a recessed slot.
@@ -397,14 +403,14 @@ QImage drawBackground()
             p.fillRect(r, QColor(96, 40, 0, 150));
     }
 
-    const QRect drive = controlRect("Drive1");
-    const QRect filter = controlRect("FiltSt");
-    const QRect prefix = controlRect("FinalPreffix");
-    const QRect start = controlRect("StNumber");
-    const QRect increment = controlRect("IncrementValue");
-    const QRect numbers = controlRect("List1");
-    const QRect files = controlRect("RenFiles");
-    const QRect accept = controlRect("Accept");
+    const QRect drive = controlRect(MainWindowControl::Drive1);
+    const QRect filter = controlRect(MainWindowControl::FiltSt);
+    const QRect prefix = controlRect(MainWindowControl::FinalPreffix);
+    const QRect start = controlRect(MainWindowControl::StNumber);
+    const QRect increment = controlRect(MainWindowControl::IncrementValue);
+    const QRect numbers = controlRect(MainWindowControl::List1);
+    const QRect files = controlRect(MainWindowControl::RenFiles);
+    const QRect accept = controlRect(MainWindowControl::Accept);
 
     const std::vector<Caption> captions = {
         {"SOURCE FILES", 13, Align::Centre, drive.center().x() + 0.5, drive.top() - 6.0, true},
@@ -499,7 +505,7 @@ void drawPageStack(QPainter& p, const QRectF& page, QPointF step, int pages, con
 
 QImage drawSplash()
 {
-    const int w = 300, h = 200;
+    const int w = quillet::kSplashPicture.width, h = quillet::kSplashPicture.height;
     QImage canvas = gradientCanvas(
         w, h, {{0.0, QColor(222, 160, 64)}, {0.5, QColor(168, 98, 30)}, {1.0, QColor(92, 48, 12)}});
     // The window shows only the top rows: everything lies within 296 x 185.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/resources.h"
 #include "app/select_form.h"
 #include "browse/name_list_model.h"
 #include "support/fake_file_system.h"
-#include "support/resources.h"
 #include "support/scripted_prompter.h"
 
 #include <QApplication>
@@ -24,7 +24,7 @@ class SelectFormTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        quilletInitResources();
+        quillet::initResources();
         fs.mountList = {{"/", "ext4"}, {"/media/usb", "vfat"}};
         fs.cwd = "/home/user";
         fs.subdirs["/"] = {"home", "media"};

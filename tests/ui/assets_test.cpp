@@ -1,4 +1,4 @@
-#include "support/resources.h"
+#include "app/resources.h"
 #include "tools/dib_format.h"
 
 #include <QBuffer>
@@ -21,7 +21,7 @@ using art::Rgb;
 
 QByteArray resource(const char* path)
 {
-    quilletInitResources();
+    quillet::initResources();
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path << " is not among the resources";
     return file.readAll();

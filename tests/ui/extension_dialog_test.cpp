@@ -1,4 +1,4 @@
-#include "dialogs/extension_dialog.h"
+#include "dialogs/extension.h"
 
 #include <QApplication>
 #include <QFontInfo>

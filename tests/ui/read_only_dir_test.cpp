@@ -1,11 +1,11 @@
 // A run in a directory the user may not change, on the real file system: the platform's own
 // text is shown and nothing on disk changes.
 #include "app/app_state.h"
+#include "app/resources.h"
 #include "app/select_form.h"
-#include "dialogs/extension_dialog.h"
+#include "dialogs/extension.h"
 #include "support/dir_snapshot.h"
 #include "support/forwarding_file_system.h"
-#include "support/resources.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -27,7 +27,7 @@ class ReadOnlyDirectoryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        quilletInitResources();
+        quillet::initResources();
         ASSERT_TRUE(tmp.makeDir("ro"));
         dir = tmp.file("ro");
         for (const char* name : {"A.TXT", "B.TXT"})

@@ -1,6 +1,6 @@
 // The RENAME button, the extension dialog's confirm, and what the window shows afterwards.
 #include "app/app_state.h"
-#include "dialogs/extension_dialog.h"
+#include "dialogs/extension.h"
 #include "rename/file_error.h"
 #include "rename/target_names.h"
 #include "support/select_form_fixture.h"

@@ -1,5 +1,5 @@
 #include "app/splash_form.h"
-#include "dialogs/extension_dialog.h"
+#include "dialogs/extension.h"
 #include "support/select_form_fixture.h"
 
 #include <QElapsedTimer>

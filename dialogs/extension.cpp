@@ -1,5 +1,6 @@
-#include "dialogs/extension_dialog.h"
+#include "dialogs/extension.h"
 
+#include "dialogs/extension_layout.h"
 #include "platform/qt_fonts.h"
 #include "platform/qt_twips.h"
 
@@ -14,20 +15,15 @@ namespace quillet {
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font,
-                  Qt::Alignment alignment)
+QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font, Qt::Alignment alignment)
 {
     auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAccessibleName(label->objectName());
     label->setFont(font);
     label->setAlignment(alignment);
     label->setWordWrap(true);
     label->setFocusPolicy(Qt::NoFocus);
     return label;
 }
-
-const QSize outerPixels(552, 307);
 
 } // namespace
 
@@ -48,69 +44,65 @@ Extension::Extension(QWidget* parent)
     setAutoFillBackground(true);
 
     const TwipsPerPixel tpp = twipsPerPixel(screen());
-    auto place = [tpp](QWidget* w, int left, int top, int width, int height) {
-        w->setGeometry(twipsToPixels(left, top, width, height, tpp));
+    auto place = [tpp](QWidget* w, ExtensionControl id) {
+        const LayoutRow<ExtensionControl>& row = extensionControl(id);
+        w->setObjectName(QString::fromLatin1(row.name));
+        w->setAccessibleName(w->objectName());
+        w->setGeometry(twipsToPixels(row.twips, tpp));
     };
 
     // Created in tab order, so the focus chain needs no further set-up for the three
     // controls that take the focus.
     m_changeString = new QLineEdit(this);
-    m_changeString->setObjectName(QStringLiteral("ChangeString"));
     // The "(up to 255 characters)" beside the box is advice only; the box itself takes any
     // length, and a name the file system refuses is reported by the run.
     m_changeString->setMaxLength(std::numeric_limits<int>::max());
-    place(m_changeString, 480, 1560, 5295, 375);
+    place(m_changeString, ExtensionControl::ChangeString);
 
     m_command1 = new QPushButton(QStringLiteral("&RENAME"), this);
-    m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setFont(arialFont(9.75, true));
     m_command1->setDefault(true);
-    place(m_command1, 1680, 3360, 2055, 495);
+    place(m_command1, ExtensionControl::Command1);
 
     m_command2 = new QPushButton(QStringLiteral("&CANCEL"), this);
-    m_command2->setObjectName(QStringLiteral("Command2"));
     m_command2->setFont(arialFont(9.75, false));
-    place(m_command2, 4440, 3360, 2055, 495);
+    place(m_command2, ExtensionControl::Command2);
 
     // The labels, in their tab positions after the three controls that take the focus.
-    struct LabelRow
+    struct LabelText
     {
-        const char* name;
+        ExtensionControl id;
         const char* text;
         double points;
         bool bold;
         bool centred;
-        int left, top, width, height;
     };
-    const LabelRow labels[] = {
-        {"ChangeLabel", "(up to 255 characters)", 8.25, false, false, 6000, 1560, 1695, 375},
-        {"ChangeNote1",
+    const LabelText labels[] = {
+        {ExtensionControl::ChangeLabel, "(up to 255 characters)", 8.25, false, false},
+        {ExtensionControl::ChangeNote1,
          "FILL THIS BOX WITH AN ASTERISK IF YOU WANT TO KEEP THE EXTENSION UNTOUCHED.", 9, false,
-         false, 480, 2040, 7095, 495},
-        {"ChangeNote2",
+         false},
+        {ExtensionControl::ChangeNote2,
          "IF YOU LEAVE THIS BOX EMPTY THE PROGRAM WILL GENERATE TARGET FILES WITHOUT EXTENSION", 9,
-         false, false, 480, 2640, 7095, 495},
-        {"Label5", "What To Do ?", 18, true, true, 240, 240, 7695, 375},
-        {"Label1",
+         false, false},
+        {ExtensionControl::Label5, "What To Do ?", 18, true, true},
+        {ExtensionControl::Label1,
          "Rename the files sequentially and use the following name as extension to the target "
          "file(s) name",
-         9.75, true, false, 480, 960, 7215, 495},
+         9.75, true, false},
     };
-    for (const LabelRow& row : labels) {
-        QLabel* label = makeLabel(this, row.name, QString::fromLatin1(row.text),
-                                  arialFont(row.points, row.bold),
-                                  (row.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
-        place(label, row.left, row.top, row.width, row.height);
+    for (const LabelText& row : labels) {
+        QLabel* label =
+            makeLabel(this, QString::fromLatin1(row.text), arialFont(row.points, row.bold),
+                      (row.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        place(label, row.id);
     }
 
-    for (QWidget* w : {static_cast<QWidget*>(m_changeString), static_cast<QWidget*>(m_command1),
-                       static_cast<QWidget*>(m_command2)})
-        w->setAccessibleName(w->objectName());
     setTabOrder(m_changeString, m_command1);
     setTabOrder(m_command1, m_command2);
 
     // The designed client area; showCentred() gives the window its run-time outer size.
-    setFixedSize(twipsToPixels(0, 0, 8190, 4215, tpp).size());
+    setFixedSize(twipsToPixels(kExtensionClient, tpp).size());
 
     connect(m_command1, &QPushButton::clicked, this, &Extension::Command1_Click);
     connect(m_command2, &QPushButton::clicked, this, &Extension::Command2_Click);
@@ -129,11 +121,11 @@ void Extension::Form_Load()
 
 void Extension::showCentred()
 {
-    setOuterGeometryCentred(this, outerPixels);
+    setOuterGeometryCentred(this, toQSize(kExtensionOuter));
     // The window manager frames the window only after the first show; an open dialog keeps
     // its frame, and a keeper installed then would wait for a show that never comes.
     if (!isVisible())
-        keepOuterGeometry(this, outerPixels);
+        keepOuterGeometry(this, toQSize(kExtensionOuter));
     show();
     raise();
     activateWindow();

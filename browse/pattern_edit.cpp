@@ -1,4 +1,4 @@
-#include "browse/pattern_edit_widget.h"
+#include "browse/pattern_edit.h"
 
 #include <QMouseEvent>
 

@@ -1,4 +1,4 @@
-#include "app/release_button_widget.h"
+#include "app/release_button.h"
 
 #include <QMouseEvent>
 
