@@ -6,18 +6,25 @@
 #include "browse/name_list_model.h"
 #include "browse/pattern_edit.h"
 #include "dialogs/extension.h"
+#include "platform/prompter.h"
 #include "platform/qt_fonts.h"
 #include "platform/qt_twips.h"
+#include "rename/rename_run.h"
+#include "rename/target_names.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
+#include <numeric>
 
 namespace quillet {
 
@@ -33,11 +40,17 @@ void setBackground(QWidget* w, QColor colour)
     w->setAutoFillBackground(true);
 }
 
+std::string text(const QLineEdit* edit)
+{
+    return edit->text().toStdString();
+}
+
 } // namespace
 
 SelectForm::SelectForm(FileSystem& fs, Prompter& prompter, std::function<void()> quit,
                        QWidget* parent)
-    : QDialog(parent), m_fs(fs), m_prompter(prompter), m_quit(std::move(quit))
+    : QDialog(parent), m_fs(fs), m_prompter(prompter), m_quit(std::move(quit)),
+      m_browser(fs, prompter, *this)
 {
     setObjectName("SelectForm");
     setWindowTitle(QStringLiteral("Quillet 1.32"));
@@ -89,11 +102,11 @@ void SelectForm::createControls()
     place(Drive1, MainWindowControl::Drive1);
     setBackground(Drive1, peach);
 
-    Dir1 = new DirListWidget(m_fs, this);
+    Dir1 = new DirListWidget(this);
     place(Dir1, MainWindowControl::Dir1);
     setBackground(Dir1, peach);
 
-    m_nameModel = new NameListModel(this);
+    m_nameModel = new NameListModel(m_browser.fileNames(), this);
     NameList = new QListView(this);
     NameList->setModel(m_nameModel);
     place(NameList, MainWindowControl::NameList);
@@ -134,14 +147,14 @@ void SelectForm::createControls()
     place(Cancelar, MainWindowControl::Cancelar);
     Cancelar->setFont(arialFont(9.75, false));
 
-    m_numberModel = new NameListModel(this);
+    m_numberModel = new NameListModel(m_renameList.numbers(), &NumberToText, this);
     List1 = new QListView(this);
     List1->setModel(m_numberModel);
     place(List1, MainWindowControl::List1);
     setBackground(List1, orange);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    m_renModel = new NameListModel(this);
+    m_renModel = new NameListModel(m_renameList.names(), this);
     RenFiles = new QListView(this);
     RenFiles->setModel(m_renModel);
     place(RenFiles, MainWindowControl::RenFiles);
@@ -188,7 +201,7 @@ void SelectForm::Form_Initialize()
     FinalPreffix->setText(QStringLiteral("UNTITLED"));
     StNumber->setText(QStringLiteral("0001"));
     IncrementValue->setText(QStringLiteral("0001"));
-    fillDriveList();
+    m_browser.start();
     Drive1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -200,10 +213,291 @@ void SelectForm::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, m_background);
 }
 
-void SelectForm::Cancelar_Click()
+void SelectForm::connectHandlers()
+{
+    connect(Drive1, &QComboBox::currentIndexChanged, this, [this](int) { Drive1_Change(); });
+    connect(Dir1, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { Dir1_DblClick(Dir1->row(item)); });
+    connect(Dir1, &DirListWidget::keyTyped, this, &SelectForm::Dir1_KeyPress);
+    connect(FiltSt, &PatternEdit::clicked, this, &SelectForm::FiltSt_Click);
+    connect(NameList, &QListView::doubleClicked, this, [this] { NameList_DblClick(); });
+    connect(Accept, &ReleaseButton::mouseReleased, this, &SelectForm::Accept_MouseUp);
+    connect(Desmarcar, &ReleaseButton::mouseReleased, this, &SelectForm::Desmarcar_MouseUp);
+    connect(RenFiles, &QListView::clicked, this, [this] { RenFiles_Click(); });
+    connect(RenFiles, &QListView::doubleClicked, this, [this] { RenFiles_DblClick(); });
+    connect(List1, &QListView::clicked, this, [this] { List1_Click(); });
+    connect(Renomear, &QPushButton::clicked, this, &SelectForm::Renomear_Click);
+    connect(Cancelar, &QPushButton::clicked, this, &SelectForm::Cancelar_Click);
+    installHelp();
+}
+
+// The source browser's state, shown.
+
+void SelectForm::drivesChanged()
+{
+    const QSignalBlocker blocker(Drive1);
+    const std::vector<SourceBrowser::Drive>& drives = m_browser.drives();
+    if (Drive1->count() != int(drives.size())) {
+        Drive1->clear();
+        for (const SourceBrowser::Drive& d : drives)
+            Drive1->addItem(displayName(d.mountPoint));
+    }
+    Drive1->setCurrentIndex(m_browser.currentDrive());
+}
+
+void SelectForm::directoryListChanged()
+{
+    Dir1->showEntries(m_browser.directoryEntries(), m_browser.directoryCurrentRow());
+}
+
+void SelectForm::fileListAboutToChange()
+{
+    m_nameModel->beginReplace();
+}
+
+void SelectForm::fileListChanged()
+{
+    m_nameModel->endReplace();
+}
+
+void SelectForm::renameListVoided()
+{
+    emptyRenameList();
+}
+
+void SelectForm::setBusy(bool busy)
+{
+    if (busy)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+}
+
+std::string SelectForm::patternText() const
+{
+    return text(FiltSt);
+}
+
+// The source browser.
+
+void SelectForm::ReadDirectory()
+{
+    m_browser.readDirectory();
+}
+
+void SelectForm::Drive1_Change()
+{
+    m_browser.changeDrive(Drive1->currentIndex());
+}
+
+void SelectForm::Dir1_Change()
+{
+    m_browser.directoryChanged();
+}
+
+void SelectForm::Dir1_DblClick(int row)
+{
+    m_browser.openEntry(row);
+}
+
+void SelectForm::Dir1_KeyPress(int KeyAscii)
+{
+    m_browser.directoryKeyPress(KeyAscii, Dir1->currentRow());
+}
+
+void SelectForm::FiltSt_Click()
+{
+    ReadDirectory();
+}
+
+// The rename list and its number column.
+
+std::vector<int> SelectForm::chosenRows(QListView* view, bool ShiftDown) const
+{
+    std::vector<int> rows;
+    if (ShiftDown) {
+        rows.resize(std::size_t(view->model()->rowCount()));
+        std::iota(rows.begin(), rows.end(), 0);
+        return rows;
+    }
+    // From the selection's ranges, not per-row queries: a selection of many scattered rows
+    // would make every query walk all of its ranges.
+    for (const QItemSelectionRange& range : view->selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            rows.push_back(r);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void SelectForm::AddToRenlist(bool ShiftDown)
+{
+    setBusy(true);
+    RenameList::Offer offer =
+        m_renameList.offer(m_browser.fileNames(), chosenRows(NameList, ShiftDown));
+    m_renModel->beginAppend(int(offer.added.size()));
+    m_renameList.append(std::move(offer.added));
+    m_renModel->endAppend();
+    if (offer.redraw)
+        RedrawNumbers();
+    // One message for the batch, not one per refused file.
+    if (offer.refused > 0)
+        m_prompter.show(RenameList::kFullTitle, RenameList::fullText(offer.refused),
+                        kStyleExclamationOk);
+    // The entries stay whatever the check says.
+    if (IncrementIsInvalid(Confere()))
+        IncrementError();
+    if (m_renameList.renameEnabled())
+        Renomear->setEnabled(true);
+    setBusy(false);
+}
+
+void SelectForm::EraseFromRenlist(bool ShiftDown)
+{
+    setBusy(true);
+    const std::vector<int> rows = chosenRows(RenFiles, ShiftDown);
+    if (!rows.empty()) {
+        const int top = RenFiles->verticalScrollBar()->value();
+        m_renModel->beginReplace();
+        m_renameList.removeRows(rows);
+        m_renModel->endReplace();
+        RedrawNumbers();
+        const int newTop = RenameList::topAfterRemoval(top, rows, m_renameList.count());
+        if (newTop > 0)
+            RenFiles->scrollTo(m_renModel->index(newTop), QAbstractItemView::PositionAtTop);
+    }
+    if (!m_renameList.renameEnabled())
+        Renomear->setEnabled(false);
+    setBusy(false);
+}
+
+void SelectForm::RedrawNumbers()
+{
+    m_numberModel->beginReplace();
+    m_renameList.redrawNumbers(text(StNumber), text(IncrementValue));
+    m_numberModel->endReplace();
+}
+
+std::int16_t SelectForm::Confere()
+{
+    return m_renameList.lastNumber(text(StNumber), text(IncrementValue));
+}
+
+void SelectForm::IncrementError()
+{
+    m_prompter.show(IncrementErrorTitle(), IncrementErrorText(), kStyleExclamationOk);
+}
+
+void SelectForm::emptyRenameList()
+{
+    m_renModel->beginReplace();
+    m_numberModel->beginReplace();
+    m_renameList.clear();
+    m_numberModel->endReplace();
+    m_renModel->endReplace();
+}
+
+void SelectForm::Accept_MouseUp(Qt::KeyboardModifiers modifiers)
+{
+    AddToRenlist(modifiers.testFlag(Qt::ShiftModifier));
+}
+
+void SelectForm::Desmarcar_MouseUp(Qt::KeyboardModifiers modifiers)
+{
+    EraseFromRenlist(modifiers.testFlag(Qt::ShiftModifier));
+}
+
+void SelectForm::NameList_DblClick()
+{
+    AddToRenlist(false);
+}
+
+void SelectForm::RenFiles_DblClick()
+{
+    EraseFromRenlist(false);
+}
+
+// Both lists scroll one row per step, so a list's scroll position is its first visible row.
+// Setting it moves the other list without touching its selection and raises no click there.
+void SelectForm::RenFiles_Click()
+{
+    List1->verticalScrollBar()->setValue(RenFiles->verticalScrollBar()->value());
+}
+
+void SelectForm::List1_Click()
+{
+    RenFiles->verticalScrollBar()->setValue(List1->verticalScrollBar()->value());
+}
+
+// The rename run.
+
+void SelectForm::Renomear_Click()
+{
+    // At most one dialog: opening it again sizes, centres and raises the same one, text kept.
+    // A dialog that has just been closed is only waiting to be deleted: it counts as gone.
+    if (m_extension && m_extension->isHidden())
+        m_extension.clear();
+    if (!m_extension) {
+        m_extension = new Extension(this);
+        connect(m_extension.data(), &Extension::confirmed, this, &SelectForm::Command1_Click);
+    }
+    m_extension->showCentred();
+}
+
+void SelectForm::Command1_Click()
+{
+    m_renameDone = true;
+    bool rename = true;
+    if (ReadNumber(text(IncrementValue)) < 0 && IncrementIsInvalid(Confere())) {
+        IncrementError();
+        rename = false;
+    }
+    if (rename) {
+        setCursor(Qt::BusyCursor);
+        const RunEnding ending = RenameIt();
+        unsetCursor();
+        if (ending.end == RunEnd::Unexplained) {
+            // A failure the program has no message for: the platform's own text, then the
+            // window goes back to normal. The lists are not read again, so they still show
+            // what was there before the run.
+            closeExtension();
+            reportSystemFailure(ending.error, m_prompter);
+            return;
+        }
+    }
+    closeExtension();
+    if (m_renameDone)
+        ReadDirectory();
+}
+
+RunEnding SelectForm::RenameIt()
+{
+    RenameJob job;
+    job.directory = m_browser.fileListDirectory();
+    job.rows = m_renameList.names();
+    job.prefix = text(FinalPreffix);
+    job.startText = text(StNumber);
+    job.incrementText = text(IncrementValue);
+
+    // The extension rule is read from the open dialog for every row.
+    const RenameOutcome outcome = RunRename(m_fs, job, [this]() -> std::string {
+        return m_extension ? m_extension->changeString() : std::string(kKeepExtension);
+    });
+    const RunEnding ending = explainRun(outcome, m_prompter);
+    if (ending.end != RunEnd::Completed)
+        m_renameDone = false;
+    return ending;
+}
+
+void SelectForm::closeExtension()
 {
     if (m_extension)
-        m_extension->close();
+        m_extension->unload();
+}
+
+void SelectForm::Cancelar_Click()
+{
+    closeExtension();
     hide();
     if (m_quit)
         m_quit();
@@ -220,21 +514,6 @@ void SelectForm::closeEvent(QCloseEvent* event)
     // Closing from the title bar quits like QUIT.
     event->accept();
     Cancelar_Click();
-}
-
-std::string SelectForm::text(const QLineEdit* edit) const
-{
-    return edit->text().toStdString();
-}
-
-void SelectForm::setBusyPointer(Qt::CursorShape shape)
-{
-    setCursor(shape);
-}
-
-void SelectForm::restorePointer()
-{
-    unsetCursor();
 }
 
 } // namespace quillet

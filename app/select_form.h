@@ -1,8 +1,9 @@
 #pragma once
 
+#include "browse/rename_list.h"
+#include "browse/source_browser.h"
 #include "dialogs/extension.h"
-#include "platform/file_system.h"
-#include "rename/file_error.h"
+#include "rename/run_ending.h"
 
 #include <QDialog>
 #include <QPixmap>
@@ -21,22 +22,18 @@ class QPushButton;
 namespace quillet {
 
 class DirListWidget;
+class FileSystem;
 class NameListModel;
 class PatternEdit;
 class Prompter;
 class ReleaseButton;
 
-// A failure of the rename run that the file-error box has no message for. It leaves
-// RenameIt to the confirm step, which reports it with the platform's own text.
-struct UnhandledFileFailure
-{
-    PendingError error;
-};
-
-// The main window. It owns all state of the program: the browser's lists, the rename list
-// with its number column, and the three parameter boxes. QDialog gives it the default
+// The main window: its controls, their wiring, and the state of a run that only the window
+// has (the extension dialog while it is open, whether the last run completed). What the
+// controls do belongs to the source browser and the rename list, which own their state and
+// rules; each operation below hands over to them. QDialog gives the window the default
 // (Enter) and cancel (Esc) button roles.
-class SelectForm : public QDialog
+class SelectForm : public QDialog, private SourceBrowser::View
 {
     Q_OBJECT
 public:
@@ -45,32 +42,38 @@ public:
                QWidget* parent = nullptr);
     ~SelectForm() override;
 
-    // The window's public operations.
+    // The window's operations.
     std::int16_t Confere();
     void AddToRenlist(bool ShiftDown);
     void EraseFromRenlist(bool ShiftDown);
     void IncrementError();
-    std::string ExtractExtension(const std::string& Value);
     void ReadDirectory();
-    void RenameIt();
+    RunEnding RenameIt();
     void ImprimaRodape(std::int16_t Index);
     void RedrawNumbers();
-    bool ExistentOnList2(std::int16_t a);
-    void AddIt(std::int16_t a);
-    void Dir1_Change();
 
-    // Explains the pending file-system failure; 0 when a message was shown, 3 otherwise.
-    std::int16_t FileError();
+    // The controls' handlers.
+    void Drive1_Change();
+    void Dir1_Change();
+    void Dir1_DblClick(int row);
+    void Dir1_KeyPress(int KeyAscii);
+    void FiltSt_Click();
+    void NameList_DblClick();
+    void Accept_MouseUp(Qt::KeyboardModifiers modifiers);
+    void Desmarcar_MouseUp(Qt::KeyboardModifiers modifiers);
+    void RenFiles_Click();
+    void RenFiles_DblClick();
+    void List1_Click();
+    void Renomear_Click();
+    void Command1_Click();
+    void Cancelar_Click();
 
     // The directory the file list shows, and the pattern it applies.
-    const std::string& fileListDirectory() const { return m_fileListDir; }
-    const std::string& fileListPattern() const { return m_fileListPattern; }
+    const std::string& fileListDirectory() const { return m_browser.fileListDirectory(); }
+    const std::string& fileListPattern() const { return m_browser.fileListPattern(); }
 
     // The extension dialog while it is open.
     Extension* extensionDialog() const { return m_extension; }
-
-    // The most entries the rename list and the file list hold (16-bit indices).
-    static constexpr int kMaxEntries = 32767;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -84,59 +87,30 @@ private:
     void connectHandlers();
     void installHelp();
 
-    // Handlers of the controls.
-    void Drive1_Change();
-    void Dir1_KeyPress(int KeyAscii);
-    void FiltSt_Click();
-    void NameList_DblClick();
-    void Accept_MouseUp(Qt::KeyboardModifiers modifiers);
-    void Desmarcar_MouseUp(Qt::KeyboardModifiers modifiers);
-    void RenFiles_Click();
-    void RenFiles_DblClick();
-    void List1_Click();
-    void Renomear_Click();
-    void Command1_Click();
-    void Cancelar_Click();
+    // SourceBrowser::View: the browser's state shown in the controls.
+    void drivesChanged() override;
+    void directoryListChanged() override;
+    void fileListAboutToChange() override;
+    void fileListChanged() override;
+    void renameListVoided() override;
+    void setBusy(bool busy) override;
+    std::string patternText() const override;
 
-    // Reports a failure that no message of the program explains, with the platform's text.
-    void reportSystemFailure(const PendingError& error);
-    void fillDriveList();
-    int driveForPath(const std::string& path) const;
-    void setBusyPointer(Qt::CursorShape shape);
-    void restorePointer();
-    std::vector<int> selectedRows(QListView* view) const;
-    // Every row of `view` with Shift held, else its selected rows; ascending.
+    // The rows of `view` the user chose: every row with Shift held, else the selected ones;
+    // ascending.
     std::vector<int> chosenRows(QListView* view, bool ShiftDown) const;
     void emptyRenameList();
-    std::string text(const QLineEdit* edit) const;
-    // Reads `dir` and keeps the names matching `pattern`, in order and at most kMaxEntries;
-    // `truncated` tells whether some were left out.
-    FsStatus listFileList(const std::string& dir, const std::string& pattern,
-                          std::vector<std::string>& names, bool& truncated);
-    // Tells the user once that the file list shows only the first kMaxEntries names.
-    void reportTruncation(bool truncated);
-    // Points the file list at the directory list's directory with the pattern box's text and
-    // reads it; reportFileList then tells the user about a failure or a cut list.
-    FsStatus loadFileList(bool& truncated);
-    void reportFileList(FsStatus status, bool truncated);
-    void reportRenameListFull(int refused);
+    void closeExtension();
 
     FileSystem& m_fs;
     Prompter& m_prompter;
     std::function<void()> m_quit;
-    PendingError m_pendingError;
 
-    struct Drive
-    {
-        std::string mountPoint;
-        std::string currentDir;
-    };
-    std::vector<Drive> m_drives;
-    int m_chosenDrive = -1;
-
-    std::string m_fileListDir;
-    std::string m_fileListPattern;
-    std::string m_reportedTruncation; // directory + pattern last reported as cut to the cap
+    SourceBrowser m_browser;
+    RenameList m_renameList;
+    // Set when the extension dialog's RENAME is pressed and cleared when a run stops on a
+    // failure; after the run it decides whether the lists are read again.
+    bool m_renameDone = false;
 
     QPixmap m_background;
     QPointer<Extension> m_extension;

@@ -1,5 +1,6 @@
 // The status line: every control explains itself when it gets the focus or the mouse moves
 // over it.
+#include "app/main_window_layout.h"
 #include "app/rodape_text.h"
 #include "app/select_form.h"
 
@@ -26,7 +27,7 @@ namespace {
 
 struct HelpEntry
 {
-    const char* control;
+    MainWindowControl control;
     std::int16_t index;
     bool onFocus;
     bool onMouseMove;
@@ -35,13 +36,19 @@ struct HelpEntry
 // Which control shows which text on which event. The drive list says nothing under the
 // mouse, the number column nothing on the focus.
 const HelpEntry kHelp[] = {
-    {"Drive1", 1, true, false},   {"Dir1", 2, true, true},
-    {"NameList", 3, true, true},  {"Cancelar", 4, true, true},
-    {"FiltSt", 5, true, true},    {"FinalPreffix", 6, true, true},
-    {"StNumber", 7, true, true},  {"IncrementValue", 8, true, true},
-    {"Accept", 9, true, true},    {"Desmarcar", 10, true, true},
-    {"List1", 11, false, true},   {"RenFiles", 12, true, true},
-    {"Renomear", 13, true, true},
+    {MainWindowControl::Drive1, 1, true, false},
+    {MainWindowControl::Dir1, 2, true, true},
+    {MainWindowControl::NameList, 3, true, true},
+    {MainWindowControl::Cancelar, 4, true, true},
+    {MainWindowControl::FiltSt, 5, true, true},
+    {MainWindowControl::FinalPreffix, 6, true, true},
+    {MainWindowControl::StNumber, 7, true, true},
+    {MainWindowControl::IncrementValue, 8, true, true},
+    {MainWindowControl::Accept, 9, true, true},
+    {MainWindowControl::Desmarcar, 10, true, true},
+    {MainWindowControl::List1, 11, false, true},
+    {MainWindowControl::RenFiles, 12, true, true},
+    {MainWindowControl::Renomear, 13, true, true},
 };
 
 const char* const kIndexProperty = "quilletHelpIndex";
@@ -73,9 +80,7 @@ bool focusMovedWithinWindow(const QEvent* event)
 void SelectForm::installHelp()
 {
     for (const HelpEntry& entry : kHelp) {
-        auto* w = findChild<QWidget*>(QString::fromLatin1(entry.control));
-        if (!w)
-            continue;
+        auto* w = findChild<QWidget*>(QString::fromLatin1(mainWindowControl(entry.control).name));
         w->setProperty(kIndexProperty, int(entry.index));
         w->setProperty(kOnFocusProperty, entry.onFocus);
         w->setProperty(kOnMouseMoveProperty, entry.onMouseMove);

@@ -1,6 +1,7 @@
 // Where the time of reading the file list goes: the bare directory read with the pattern,
 // the program's listing with filtering and natural order, and the in-memory part alone.
 //   build/bench/bench_listing --benchmark_filter=32767
+#include "browse/file_list.h"
 #include "browse/natural_order.h"
 #include "browse/wildcard.h"
 #include "platform/file_system.h"

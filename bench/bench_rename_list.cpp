@@ -2,7 +2,8 @@
 // floors that do the least any implementation must do with the same names:
 //
 //   BM_AddAllShift / BM_FillListsOnce   a Shift release on SELECT with n files, against
-//                                       putting the same names once into RenFiles and List1
+//                                       putting the same names once into two list views of
+//                                       RenFiles' and List1's size, fonts and scroll mode,
 //                                       with the number column built beforehand;
 //   BM_AddAllShiftAgain                 the same release with every file listed already;
 //   BM_EraseAllShift / BM_FillListsOnce a Shift release on UNSELECT with n entries;
@@ -94,10 +95,17 @@ private:
     std::unique_ptr<SelectForm> m_form;
 };
 
+// One window per size, shown once. They go before the application object does (a window
+// must not outlive it), and with them their temporary directories.
+std::map<int, std::unique_ptr<Bed>>& beds()
+{
+    static std::map<int, std::unique_ptr<Bed>> all;
+    return all;
+}
+
 Bed& bedFor(int count)
 {
-    static std::map<int, std::unique_ptr<Bed>> beds;
-    auto& bed = beds[count];
+    auto& bed = beds()[count];
     if (!bed)
         bed = std::make_unique<Bed>(count);
     return *bed;
@@ -115,24 +123,82 @@ bool listsHold(Bed& bed, std::size_t count)
            std::size_t(bed.model("List1")->count()) == count;
 }
 
+// The least any rename list must do: two list views like the window's, beside it, each
+// told once of n appended rows.
+class FloorLists
+{
+public:
+    explicit FloorLists(SelectForm& form)
+        : m_names(m_nameRows, &m_host), m_numbers(m_numberRows, &NumberToText, &m_host)
+    {
+        m_host.resize(form.size());
+        auto place = [&](QListView& view, NameListModel& model, const char* like) {
+            const QListView* twin = form.findChild<QListView*>(QString::fromLatin1(like));
+            view.setParent(&m_host);
+            view.setGeometry(twin->geometry());
+            view.setFont(twin->font());
+            view.setUniformItemSizes(true);
+            view.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+            view.setModel(&model);
+        };
+        place(m_nameView, m_names, "RenFiles");
+        place(m_numberView, m_numbers, "List1");
+        m_host.show();
+    }
+
+    void clear()
+    {
+        m_names.beginReplace();
+        m_numbers.beginReplace();
+        m_nameRows.clear();
+        m_numberRows.clear();
+        m_numbers.endReplace();
+        m_names.endReplace();
+    }
+
+    void fill(std::vector<std::string> names, std::vector<double> numbers)
+    {
+        m_names.beginAppend(int(names.size()));
+        m_nameRows = std::move(names);
+        m_names.endAppend();
+        m_numbers.beginAppend(int(numbers.size()));
+        m_numberRows = std::move(numbers);
+        m_numbers.endAppend();
+    }
+
+    bool hold(std::size_t count) const
+    {
+        return std::size_t(m_names.count()) == count && std::size_t(m_numbers.count()) == count;
+    }
+
+private:
+    QWidget m_host;
+    std::vector<std::string> m_nameRows;
+    std::vector<double> m_numberRows;
+    NameListModel m_names;
+    NameListModel m_numbers;
+    QListView m_nameView;
+    QListView m_numberView;
+};
+
 void BM_FillListsOnce(benchmark::State& state)
 {
     Bed& bed = bedFor(int(state.range(0)));
-    const std::vector<std::string> names = bed.model("NameList")->names();
-    const std::vector<std::string> column = PreviewNumbers("0001", "0001", names.size());
-    NameListModel* renFiles = bed.model("RenFiles");
-    NameListModel* list1 = bed.model("List1");
+    const std::vector<std::string> names = bed.model("NameList")->texts();
+    const std::vector<double> column = PreviewValues("0001", "0001", names.size());
+    FloorLists floor(bed.form());
+    flushEvents();
     for (auto _ : state) {
         state.PauseTiming();
-        emptyRenameList(bed);
+        floor.clear();
+        flushEvents();
         std::vector<std::string> rows = names;
-        std::vector<std::string> numbers = column;
+        std::vector<double> numbers = column;
         state.ResumeTiming();
-        renFiles->append(std::move(rows));
-        list1->setNames(std::move(numbers));
+        floor.fill(std::move(rows), std::move(numbers));
         flushEvents();
     }
-    if (!listsHold(bed, names.size()))
+    if (!floor.hold(names.size()))
         state.SkipWithError("the lists do not hold every name");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -148,7 +214,7 @@ void BM_AddAllShift(benchmark::State& state)
         bed.shiftRelease("Accept");
         flushEvents();
     }
-    if (!listsHold(bed, count) || bed.model("RenFiles")->names() != bed.model("NameList")->names())
+    if (!listsHold(bed, count) || bed.model("RenFiles")->texts() != bed.model("NameList")->texts())
         state.SkipWithError("Shift+SELECT did not list every file in order");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -158,7 +224,7 @@ void BM_AddAllShift(benchmark::State& state)
 void BM_AddAllShiftAgain(benchmark::State& state)
 {
     Bed& bed = bedFor(int(state.range(0)));
-    const std::vector<std::string>& names = bed.model("NameList")->names();
+    const std::vector<std::string> names = bed.model("NameList")->texts();
     emptyRenameList(bed);
     bed.form().AddToRenlist(true);
     flushEvents();
@@ -166,7 +232,7 @@ void BM_AddAllShiftAgain(benchmark::State& state)
         bed.shiftRelease("Accept");
         flushEvents();
     }
-    if (!listsHold(bed, names.size()) || bed.model("RenFiles")->names() != names)
+    if (!listsHold(bed, names.size()) || bed.model("RenFiles")->texts() != names)
         state.SkipWithError("a second Shift+SELECT changed the rename list");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -200,7 +266,7 @@ void BM_ReadDirectory(benchmark::State& state)
         bed.form().ReadDirectory();
         flushEvents();
     }
-    const std::vector<std::string>& names = bed.model("NameList")->names();
+    const std::vector<std::string> names = bed.model("NameList")->texts();
     if (names.size() != std::size_t(state.range(0)) || names.front() != "IMG_00000.JPG")
         state.SkipWithError("the file list is not the sorted directory");
     if (!bed.prompter().shown().empty())
@@ -246,7 +312,16 @@ void reportMemory(int count)
     flushEvents();
     const long before = peakRssKiB();
 
-    form.findChild<DirListWidget*>(QStringLiteral("Dir1"))->setPath(full.path());
+    // Double-clicks in the directory list, as the user reaches the full directory: up to
+    // the temporary directories' parent, then down into it.
+    auto* dirs = form.findChild<DirListWidget*>(QStringLiteral("Dir1"));
+    const std::string parent = full.path().substr(0, full.path().rfind('/'));
+    for (const std::string& step : {parent, full.path()})
+        for (int r = 0; r < dirs->count(); ++r)
+            if (dirs->entryPath(r) == step) {
+                form.Dir1_DblClick(r);
+                break;
+            }
     form.AddToRenlist(true);
     flushEvents();
     const long after = peakRssKiB();
@@ -282,5 +357,6 @@ int main(int argc, char** argv)
     quillet::reportMemory(quillet::kNames);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    quillet::beds().clear();
     return 0;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "browse/wildcard.h"
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,14 +28,5 @@ inline bool naturalLess(std::string_view a, std::string_view b)
 std::string naturalSortKey(std::string_view name);
 
 void sortNatural(std::vector<std::string>& names);
-
-// The file list from a directory's unsorted, unfiltered file names: hidden names left out,
-// those matching `pattern` kept, in natural order.
-std::vector<std::string> matchingFiles(std::vector<std::string> names,
-                                       const WildcardPattern& pattern);
-
-// The same, with the pattern box's text compiled for this one listing.
-std::vector<std::string> fileListNames(std::vector<std::string> names,
-                                       std::string_view patternText);
 
 } // namespace quillet

@@ -12,6 +12,9 @@ enum MessageStyle : int
     kStyleExclamationOk = 48,
 };
 
+// The title of the boxes that are the program's own rather than a file error's.
+inline constexpr const char* kProgramTitle = "Quillet 1.32";
+
 // The answer a prompter gives for the OK button (also for Enter, Esc or the close box,
 // since an OK-only box has nothing else to say).
 inline constexpr int kAnswerOk = 1;

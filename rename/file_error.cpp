@@ -2,7 +2,14 @@
 
 #include "platform/prompter.h"
 
+#include <cstring>
+
 namespace quillet {
+
+PendingError pendingError(const FsStatus& status, std::string name)
+{
+    return {status.code, status.sysErrno, std::move(name)};
+}
 
 std::optional<std::string> FileErrorMessage(std::int32_t code)
 {
@@ -48,6 +55,23 @@ std::int16_t FileError(const PendingError& pending, Prompter& prompter)
     if (!prompter.show(kFileErrorTitle, *message, kStyleExclamationOk))
         return kFileErrorNoMessage;
     return kFileErrorShown;
+}
+
+void reportSystemFailure(const PendingError& pending, Prompter& prompter)
+{
+    std::string message = pending.sysErrno != 0 ? std::strerror(pending.sysErrno) : "Unknown error";
+    message += ".";
+    if (!pending.name.empty())
+        message += "\r\r" + pending.name;
+    prompter.show(kProgramTitle, message, kStyleExclamationOk);
+}
+
+std::int16_t explainFailure(const PendingError& pending, Prompter& prompter)
+{
+    const std::int16_t answer = FileError(pending, prompter);
+    if (answer != kFileErrorShown)
+        reportSystemFailure(pending, prompter);
+    return answer;
 }
 
 } // namespace quillet

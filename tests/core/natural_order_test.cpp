@@ -1,3 +1,4 @@
+#include "browse/file_list.h"
 #include "browse/natural_order.h"
 
 #include <algorithm>

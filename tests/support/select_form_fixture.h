@@ -65,7 +65,7 @@ protected:
 
     std::vector<std::string> rows(const char* name)
     {
-        return static_cast<NameListModel*>(list(name)->model())->names();
+        return static_cast<NameListModel*>(list(name)->model())->texts();
     }
 
     // Selects rows of a list view as a user's clicks would leave them.

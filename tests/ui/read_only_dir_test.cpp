@@ -1,6 +1,5 @@
 // A run in a directory the user may not change, on the real file system: the platform's own
 // text is shown and nothing on disk changes.
-#include "app/app_state.h"
 #include "app/resources.h"
 #include "app/select_form.h"
 #include "dialogs/extension.h"
@@ -83,7 +82,6 @@ TEST_F(ReadOnlyDirectoryTest, TheRunReportsThePlatformTextAndChangesNothing)
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].text, expectedText);
     EXPECT_EQ(prompter.shown()[0].style, 48);
-    EXPECT_FALSE(RenameDone);
     EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(snapshotTree(dir), before);
     EXPECT_EQ(quits, 0);

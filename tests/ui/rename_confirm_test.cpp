@@ -1,5 +1,4 @@
 // The RENAME button, the extension dialog's confirm, and what the window shows afterwards.
-#include "app/app_state.h"
 #include "dialogs/extension.h"
 #include "rename/file_error.h"
 #include "rename/target_names.h"
@@ -77,7 +76,6 @@ TEST_F(RenameConfirmTest, EachTargetFreedByTheRowBeforeIsRenamedAndTheListsRefre
     EXPECT_EQ(disk(), (std::set<std::string>{"F0000", "F0001", "F0002"}));
     EXPECT_EQ(fs.renames.size(), 3u);
     EXPECT_TRUE(prompter.shown().empty());
-    EXPECT_TRUE(RenameDone);
     // Read again: the file list shows the new names, the rename list and column are empty.
     EXPECT_EQ(rows("NameList"), (std::vector<std::string>{"F0000", "F0001", "F0002"}));
     EXPECT_TRUE(rows("RenFiles").empty());
@@ -94,7 +92,6 @@ TEST_F(RenameConfirmTest, AnExistingTargetStopsTheRunAtItsRowAndNothingIsRefresh
     EXPECT_EQ(prompter.shown()[0].title, "DISK ERROR");
     EXPECT_EQ(prompter.shown()[0].style, 48);
     EXPECT_EQ(prompter.shown()[0].text, *FileErrorMessage(58));
-    EXPECT_FALSE(RenameDone);
     EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"F0001", "F0002", "F0003"}));
     EXPECT_EQ(rows("List1").size(), 3u);
     EXPECT_TRUE(pointerIsDefault());
@@ -133,7 +130,6 @@ TEST_F(RenameConfirmTest, AFailureWithoutAMessageShowsThePlatformTextAndGoesOn)
     EXPECT_EQ(prompter.shown()[0].title, "Quillet 1.32");
     EXPECT_EQ(prompter.shown()[0].style, 48);
     EXPECT_EQ(prompter.shown()[0].text, "Permission denied.\r\rB.TXT");
-    EXPECT_FALSE(RenameDone);
     EXPECT_TRUE(pointerIsDefault());
     EXPECT_EQ(rows("RenFiles").size(), 3u);
     EXPECT_EQ(quitCalls, 0);
@@ -162,7 +158,6 @@ TEST_F(RenameConfirmTest, AnEmptyRenameListIsRefreshedEvenWhenTheDirectoryHasGon
     fs.addFile(kDir, "NEW.TXT");
     confirm();
     EXPECT_TRUE(prompter.shown().empty());
-    EXPECT_TRUE(RenameDone);
     EXPECT_EQ(rows("NameList"), std::vector<std::string>{"NEW.TXT"});
 }
 
@@ -174,7 +169,6 @@ TEST_F(RenameConfirmTest, ANegativeLastNumberIsRefusedWithTheWarningAndTheListsR
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].title, IncrementErrorTitle());
     EXPECT_EQ(prompter.shown()[0].text, IncrementErrorText());
-    EXPECT_TRUE(RenameDone);
     EXPECT_TRUE(rows("RenFiles").empty());
     EXPECT_EQ(rows("NameList").size(), 5u);
 }

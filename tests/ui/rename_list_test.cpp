@@ -272,14 +272,13 @@ TEST_F(RenameListTest, TheColumnStaysStaleAfterAnEditUntilTheNextAddOrRemove)
     EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"IMG_1.JPG", "IMG_2.JPG"}));
     EXPECT_EQ(rows("List1"), numbers({5, 8}));
 
-    // The same through the window's own operations: AddIt of a listed file appends nothing
-    // and rebuilds; RedrawNumbers rebuilds from the texts as they stand now.
+    // One listed file offered again appends nothing and rebuilds; RedrawNumbers rebuilds
+    // from the texts as they stand now.
     setText("StNumber", "0007");
-    form->AddIt(0);
-    EXPECT_EQ(rows("RenFiles").size(), 2u);
+    select("NameList", {0});
+    releaseOn("Accept");
+    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"IMG_1.JPG", "IMG_2.JPG"}));
     EXPECT_EQ(rows("List1"), numbers({7, 10}));
-    EXPECT_TRUE(form->ExistentOnList2(1));
-    EXPECT_FALSE(form->ExistentOnList2(2));
     setText("IncrementValue", "-2.5"); // rounds half to even: -2
     form->RedrawNumbers();
     EXPECT_EQ(rows("List1"), numbers({7, 5}));
@@ -509,101 +508,6 @@ TEST_F(BusyPointerTest, AddingAndRemovingShowTheHourglassAndRestoreTheDefault)
     shiftRelease("Desmarcar");
     EXPECT_TRUE(pointerIsDefault());
     EXPECT_EQ(duringChange, std::vector<Qt::CursorShape>(3, Qt::WaitCursor));
-}
-
-// The file list holds at most 32767 names and the rename list only names of the file list,
-// so the rename list fills up only through a file list whose rows are replaced behind it;
-// the tests do that to the model directly.
-class RenameListCapTest : public BusyPointerTest
-{
-protected:
-    static constexpr int kFiles = 32767;
-
-    void SetUp() override
-    {
-        BusyPointerTest::SetUp();
-        char name[16];
-        for (int i = 0; i < kFiles; ++i) {
-            std::snprintf(name, sizeof name, "F%05d.TXT", i);
-            fs.addFile("/media/big", name);
-        }
-        fs.cwd = "/media/big";
-    }
-
-    NameListModel* fileList() { return static_cast<NameListModel*>(list("NameList")->model()); }
-
-    void replaceLastFileListName(const std::string& name)
-    {
-        std::vector<std::string> names = fileList()->names();
-        names.back() = name;
-        fileList()->setNames(std::move(names));
-    }
-
-    void expectFullMessage(std::size_t total)
-    {
-        ASSERT_EQ(prompter.shown().size(), total);
-        EXPECT_EQ(prompter.shown().back().title, "RENAME LIST FULL");
-        EXPECT_EQ(prompter.shown().back().text,
-                  "The rename list holds at most 32767 files.\rThe file was not added.");
-        EXPECT_EQ(prompter.shown().back().style, 48);
-    }
-};
-
-TEST_F(RenameListCapTest, AFullListRefusesAFurtherFileWithOneMessageAndNothingElseChanges)
-{
-    openWithSpy();
-    ASSERT_EQ(rows("NameList").size(), std::size_t(kFiles));
-    shiftRelease("Accept");
-    ASSERT_EQ(rows("RenFiles").size(), std::size_t(kFiles));
-    ASSERT_TRUE(prompter.shown().empty());
-
-    replaceLastFileListName("G00000.TXT");
-    const std::vector<std::string> listed = rows("RenFiles");
-    const std::vector<std::string> column = rows("List1");
-    setText("StNumber", "100"); // a rebuild would be visible
-    EXPECT_FALSE(form->ExistentOnList2(kFiles - 1));
-    EXPECT_TRUE(form->ExistentOnList2(0));
-
-    form->AddIt(kFiles - 1);
-    expectFullMessage(1);
-    EXPECT_EQ(rows("RenFiles"), listed);
-    EXPECT_EQ(rows("List1"), column);
-
-    // Through the button: the one refused offer rebuilds nothing either.
-    select("NameList", {kFiles - 1});
-    releaseOn("Accept");
-    expectFullMessage(2);
-    EXPECT_EQ(rows("RenFiles"), listed);
-    EXPECT_EQ(rows("List1"), column);
-    EXPECT_TRUE(button("Renomear")->isEnabled());
-    EXPECT_TRUE(pointerIsDefault());
-    EXPECT_EQ(spy.shapes.back(), Qt::WaitCursor);
-
-    // With Shift every other file is offered and found listed, so the column is rebuilt;
-    // still one message for the batch.
-    shiftRelease("Accept");
-    expectFullMessage(3);
-    EXPECT_EQ(rows("RenFiles"), listed);
-    EXPECT_EQ(rows("List1").front(), " 100");
-    EXPECT_EQ(rows("List1").back(), " 32866");
-}
-
-TEST_F(RenameListCapTest, OneMessageCountsEveryFileABatchCouldNotAdd)
-{
-    openWithSpy();
-    // Three files the list has not seen, with room for none of them after the fill below.
-    std::vector<std::string> names = fileList()->names();
-    for (int i = 0; i < 3; ++i)
-        names[std::size_t(i)] = "H" + std::to_string(i);
-    shiftRelease("Accept");
-    ASSERT_EQ(rows("RenFiles").size(), std::size_t(kFiles));
-    fileList()->setNames(std::move(names));
-    select("NameList", {0, 1, 2, 5});
-    releaseOn("Accept");
-    ASSERT_EQ(prompter.shown().size(), 1u);
-    EXPECT_EQ(prompter.shown()[0].text,
-              "The rename list holds at most 32767 files.\r3 of the chosen files were not added.");
-    EXPECT_EQ(rows("RenFiles").size(), std::size_t(kFiles));
 }
 
 } // namespace

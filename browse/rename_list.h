@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace quillet {
+
+// The rename list: the names of the files to rename, in the order the user built, without
+// duplicates, and the preview number of each beside it.
+//
+// Its rules are those of a one-by-one procedure: every chosen file is offered to the list in
+// file-list order, each offer compares the name with every entry and rebuilds the whole
+// number column, and a removal rebuilds the column after every row. That costs n^2 for n
+// files. Nothing is drawn while a batch runs, so the user sees only the state after the last
+// step; the list reaches that same state directly: a set of the listed names answers
+// "already listed?", the new names go in at once, and the column is rebuilt once when the
+// procedure would have rebuilt it at least once.
+class RenameList
+{
+public:
+    // Rows are addressed with 16-bit indices.
+    static constexpr int kMaxEntries = 32767;
+
+    const std::vector<std::string>& names() const { return m_names; }
+    // The preview number of every row, as of the last rebuild of the column.
+    const std::vector<double>& numbers() const { return m_numbers; }
+    int count() const { return int(m_names.size()); }
+    bool contains(std::string_view name) const;
+
+    // What offering the chosen names of the file list (in file-list order) would do: the
+    // names to append, whether the column is rebuilt (an offer that appends a name or finds
+    // it listed rebuilds it; one refused by a full list changes nothing), and how many a
+    // full list refuses. The names of the file list are distinct, so no two offers of one
+    // batch clash and only the names listed before the batch are asked about.
+    struct Offer
+    {
+        std::vector<std::string> added;
+        bool redraw = false;
+        int refused = 0;
+    };
+    Offer offer(const std::vector<std::string>& fileList, const std::vector<int>& chosen) const;
+    void append(std::vector<std::string> added);
+
+    // Removes the given rows (sorted ascending, unique); the others keep their order, exactly
+    // as removing them one by one from the bottom does.
+    void removeRows(const std::vector<int>& rows);
+
+    // Empties the names and the number column.
+    void clear();
+
+    // Rebuilds the number column from the two parameter texts as they stand now; the column
+    // is never recomputed on their edits.
+    void redrawNumbers(std::string_view startText, std::string_view incrementText);
+
+    // The number the last row gets (the increment check's input).
+    std::int16_t lastNumber(std::string_view startText, std::string_view incrementText) const;
+
+    // RENAME is offered while the list holds something.
+    bool renameEnabled() const { return !m_names.empty(); }
+
+    // After removing `rows` (sorted) with `top` the first visible row: the first visible row
+    // that keeps the same entry, or the next one left when that entry went, as a removal one
+    // row at a time would have scrolled the list.
+    static int topAfterRemoval(int top, const std::vector<int>& rows, int countAfter);
+
+    // The message a full list gives for `refused` files.
+    static const char* const kFullTitle;
+    static std::string fullText(int refused);
+
+private:
+    struct Hash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const
+        {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+
+    std::vector<std::string> m_names;
+    std::unordered_set<std::string, Hash, std::equal_to<>> m_listed;
+    std::vector<double> m_numbers;
+};
+
+} // namespace quillet

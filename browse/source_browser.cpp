@@ -1,0 +1,269 @@
+#include "browse/source_browser.h"
+
+#include "browse/file_list.h"
+#include "browse/natural_order.h"
+#include "browse/wildcard.h"
+#include "platform/paths.h"
+#include "platform/prompter.h"
+#include "rename/file_error.h"
+
+namespace quillet {
+
+namespace {
+
+const char* const kTooManyFilesTitle = "TOO MANY FILES";
+const char* const kTooManyFilesText =
+    "This directory holds more than 32767 files that match the pattern.\r"
+    "The file list shows the first 32767 of them.";
+
+} // namespace
+
+SourceBrowser::SourceBrowser(FileSystem& fs, Prompter& prompter, View& view)
+    : m_fs(fs), m_prompter(prompter), m_view(view)
+{
+}
+
+int SourceBrowser::driveForPath(const std::string& path) const
+{
+    // Mount points nest ("/" holds "/media/usb"): a path belongs to the longest mount point
+    // that is one of its leading directories.
+    int best = -1;
+    std::size_t bestLength = 0;
+    for (std::size_t i = 0; i < m_drives.size(); ++i) {
+        const std::string& mount = m_drives[i].mountPoint;
+        if (isWithin(path, mount) && (best < 0 || mount.size() > bestLength)) {
+            best = int(i);
+            bestLength = mount.size();
+        }
+    }
+    return best;
+}
+
+void SourceBrowser::start()
+{
+    const std::string cwd = m_fs.workingDirectory();
+    for (const Mount& m : m_fs.mounts())
+        m_drives.push_back({m.mountPoint, m.mountPoint});
+    if (m_drives.empty())
+        m_drives.push_back({"/", "/"});
+    m_currentDrive = driveForPath(cwd);
+    if (m_currentDrive < 0)
+        m_currentDrive = 0;
+    else
+        m_drives[std::size_t(m_currentDrive)].currentDir = cwd;
+    m_view.drivesChanged();
+
+    // A working directory that cannot be listed leaves the browser at the drive's mount
+    // point, or at the root; the user is told why.
+    Drive& drive = m_drives[std::size_t(m_currentDrive)];
+    const FsStatus status = fillDirectoryList(drive.currentDir);
+    if (!status.ok()) {
+        reportSystemFailure(pendingError(status, drive.currentDir), m_prompter);
+        if (!fillDirectoryList(drive.mountPoint).ok())
+            fillDirectoryList("/");
+        if (!m_directory.empty())
+            drive.currentDir = m_directory;
+    }
+
+    // The file list shows the same directory with the pattern box's text. Start-up is no
+    // reading of the file list in the sense of readDirectory: there is nothing to void yet.
+    bool truncated = false;
+    const FsStatus listed = loadFileList(truncated);
+    reportFileList(listed, truncated);
+}
+
+FsStatus SourceBrowser::fillDirectoryList(const std::string& dir)
+{
+    std::vector<std::string> subdirs;
+    const FsStatus status = m_fs.listSubdirectories(dir, subdirs);
+    if (!status.ok())
+        return status;
+    // Hidden directories stay out, as hidden files do in the file list.
+    std::erase_if(subdirs, [](const std::string& name) { return isHiddenName(name); });
+    sortNatural(subdirs);
+
+    m_entries.clear();
+    int depth = 0;
+    for (const std::string& a : pathAncestors(dir)) {
+        m_entries.push_back({a, a == "/" ? a : a.substr(a.rfind('/') + 1), depth});
+        ++depth;
+    }
+    m_currentRow = int(m_entries.size()) - 1;
+    for (const std::string& s : subdirs)
+        m_entries.push_back({joinPath(dir, s), s, depth});
+    m_directory = dir;
+    m_view.directoryListChanged();
+    return status;
+}
+
+FsStatus SourceBrowser::setDirectory(const std::string& dir)
+{
+    const bool changed = dir != m_directory;
+    const FsStatus status = fillDirectoryList(dir);
+    if (status.ok() && changed)
+        directoryChanged();
+    return status;
+}
+
+FsStatus SourceBrowser::listFileList(const std::string& dir, const std::string& pattern,
+                                     std::vector<std::string>& names, bool& truncated)
+{
+    truncated = false;
+    const FsStatus status = m_fs.listFiles(dir, names);
+    if (!status.ok()) {
+        names.clear();
+        return status;
+    }
+    names = fileListNames(std::move(names), pattern);
+    // Rows are addressed with 16-bit indices: the natural order's first names are kept.
+    if (names.size() > std::size_t(kMaxEntries)) {
+        names.resize(std::size_t(kMaxEntries));
+        truncated = true;
+    }
+    return status;
+}
+
+void SourceBrowser::replaceFileList(std::string dir, std::string pattern,
+                                    std::vector<std::string> names)
+{
+    // The file list changes only as a whole, so that its names always belong to its
+    // directory; a new list leaves nothing selected.
+    m_view.fileListAboutToChange();
+    m_fileListDir = std::move(dir);
+    m_fileListPattern = std::move(pattern);
+    m_fileNames = std::move(names);
+    m_view.fileListChanged();
+}
+
+FsStatus SourceBrowser::loadFileList(bool& truncated)
+{
+    std::string pattern = m_view.patternText();
+    std::vector<std::string> names;
+    const FsStatus status = listFileList(m_directory, pattern, names, truncated);
+    replaceFileList(m_directory, std::move(pattern), std::move(names));
+    return status;
+}
+
+void SourceBrowser::reportTruncation(bool truncated)
+{
+    // Said once for a directory and pattern, not at every reading of them: the user who
+    // adds files and renames in such a directory would otherwise be told after every run.
+    const std::string key = m_fileListDir + '\0' + m_fileListPattern;
+    if (!truncated) {
+        m_reportedTruncation.clear();
+        return;
+    }
+    if (key == m_reportedTruncation)
+        return;
+    m_reportedTruncation = key;
+    m_prompter.show(kTooManyFilesTitle, kTooManyFilesText, kStyleExclamationOk);
+}
+
+void SourceBrowser::reportFileList(FsStatus status, bool truncated)
+{
+    if (!status.ok()) {
+        // The directory vanished or its medium went away: nothing of the program's own
+        // explains that here, so the platform's text does, and the file list stays empty.
+        reportSystemFailure(pendingError(status, m_fileListDir), m_prompter);
+        m_reportedTruncation.clear();
+        return;
+    }
+    reportTruncation(truncated);
+}
+
+void SourceBrowser::readDirectory()
+{
+    m_view.setBusy(true);
+    bool truncated = false;
+    const FsStatus status = loadFileList(truncated);
+    m_view.renameListVoided();
+    m_view.setBusy(false);
+    reportFileList(status, truncated);
+}
+
+void SourceBrowser::directoryChanged()
+{
+    const int drive = driveForPath(m_directory);
+    if (drive >= 0) {
+        m_drives[std::size_t(drive)].currentDir = m_directory;
+        // Walking the directory list into a nested mount (or out of one) moves to that
+        // drive; the drive list follows without a drive change of its own.
+        if (drive != m_currentDrive) {
+            m_currentDrive = drive;
+            m_view.drivesChanged();
+        }
+    }
+    readDirectory();
+}
+
+void SourceBrowser::changeDrive(int index)
+{
+    if (index < 0 || index >= int(m_drives.size()))
+        return;
+    // The drive list keeps the drive the user picked, whatever follows.
+    m_currentDrive = index;
+    const std::string dir = m_drives[std::size_t(index)].currentDir;
+
+    // The file list goes to the drive's current directory, with the pattern it has.
+    std::vector<std::string> names;
+    bool truncated = false;
+    FsStatus status = listFileList(dir, m_fileListPattern, names, truncated);
+    if (status.ok()) {
+        replaceFileList(dir, m_fileListPattern, std::move(names));
+        reportTruncation(truncated);
+    }
+    // Then the directory list; when its directory changes, its change reads the file list
+    // (readDirectory).
+    if (status.ok())
+        status = setDirectory(dir);
+
+    if (!status.ok()) {
+        explainFailure(pendingError(status, dir), m_prompter);
+        // A remembered directory that has gone would fail every later pick of this drive the
+        // same way; the next pick starts again at the drive's mount point.
+        Drive& drive = m_drives[std::size_t(index)];
+        if (status.code == kPathNotFound)
+            drive.currentDir = drive.mountPoint;
+        // The drive change resumes after the failed step. Setting the directory list asks the
+        // same unavailable drive again and would only fail once more, so it is skipped: one
+        // message, never a series of them.
+    }
+    // The rename list is voided also after a failure: it must never hold a name from another
+    // directory than the file list's.
+    m_view.renameListVoided();
+}
+
+void SourceBrowser::openEntry(int row)
+{
+    if (row < 0 || row >= int(m_entries.size()))
+        return;
+    const std::string target = m_entries[std::size_t(row)].path;
+    const FsStatus status = setDirectory(target);
+    if (!status.ok()) {
+        // The entry may be gone for good: list the current directory again, so that the
+        // list shows what is there now (a failure of that changes nothing).
+        fillDirectoryList(m_directory);
+        reportSystemFailure(pendingError(status, target), m_prompter);
+    }
+}
+
+void SourceBrowser::directoryKeyPress(int keyAscii, int highlighted)
+{
+    if (keyAscii != ' ')
+        return;
+    const std::string target = highlighted >= 0 && highlighted < int(m_entries.size())
+                                   ? m_entries[std::size_t(highlighted)].path
+                                   : m_directory;
+    const FsStatus status = setDirectory(target);
+    if (!status.ok()) {
+        // A directory that vanished since it was listed: the browser stays where it was,
+        // lists its directory again and shows the platform's text.
+        fillDirectoryList(m_directory);
+        reportSystemFailure(pendingError(status, target), m_prompter);
+        return;
+    }
+    // Then read once more, also when nothing changed: the space key is the way to refresh.
+    readDirectory();
+}
+
+} // namespace quillet

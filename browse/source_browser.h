@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/file_system.h"
+
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+class Prompter;
+
+// The source browser: the drives with the directory each remembers, the directory list, and
+// the file list with its directory and pattern. It owns their state and their rules and
+// tells its view what changed; the view only shows it. Messages go through the prompter.
+class SourceBrowser
+{
+public:
+    // What the browser needs of the window that shows it. Every change is reported when it
+    // happens, so that a message shown afterwards sees the window as it is then.
+    class View
+    {
+    public:
+        virtual ~View() = default;
+        virtual void drivesChanged() = 0;         // the drives, or which one is current
+        virtual void directoryListChanged() = 0;  // directory, entries or current row
+        virtual void fileListAboutToChange() = 0; // the file list's names are replaced next
+        virtual void fileListChanged() = 0;
+        virtual void renameListVoided() = 0;         // the rename list's names no longer belong
+        virtual void setBusy(bool busy) = 0;         // the hourglass over the window
+        virtual std::string patternText() const = 0; // the pattern box as typed
+    };
+
+    struct Drive
+    {
+        std::string mountPoint;
+        std::string currentDir;
+    };
+
+    // A row of the directory list: the directories above the current one up to the root,
+    // the current directory itself, then its subdirectories.
+    struct DirEntry
+    {
+        std::string path;
+        std::string label; // the last component ("/" for the root)
+        int depth;         // indentation steps
+    };
+
+    // The most names the file list holds (16-bit indices).
+    static constexpr int kMaxEntries = 32767;
+
+    SourceBrowser(FileSystem& fs, Prompter& prompter, View& view);
+
+    // The one-time set-up: every drive starts at its mount point, except the one holding the
+    // working directory, which starts there; the lists show that directory.
+    void start();
+
+    const std::vector<Drive>& drives() const { return m_drives; }
+    int currentDrive() const { return m_currentDrive; }
+
+    const std::string& directory() const { return m_directory; }
+    const std::vector<DirEntry>& directoryEntries() const { return m_entries; }
+    int directoryCurrentRow() const { return m_currentRow; }
+
+    const std::string& fileListDirectory() const { return m_fileListDir; }
+    const std::string& fileListPattern() const { return m_fileListPattern; }
+    const std::vector<std::string>& fileNames() const { return m_fileNames; }
+
+    // The file list goes to the directory list's directory and is read again even when that
+    // did not change, with the pattern box's text exactly as typed; the rename list is voided.
+    void readDirectory();
+
+    // The user picked drive `index` in the drive list.
+    void changeDrive(int index);
+
+    // The directory list's directory changed: its drive remembers it and the lists follow.
+    void directoryChanged();
+
+    // A double-click on row `row` of the directory list.
+    void openEntry(int row);
+
+    // A character typed in the directory list while row `highlighted` is highlighted (-1 for
+    // none): the space key opens that entry and reads the file list again.
+    void directoryKeyPress(int keyAscii, int highlighted);
+
+private:
+    int driveForPath(const std::string& path) const;
+    // Lists `dir`'s subdirectories into the directory list; on failure nothing changes.
+    FsStatus fillDirectoryList(const std::string& dir);
+    // Makes `dir` the directory list's directory; directoryChanged() follows when it changed.
+    FsStatus setDirectory(const std::string& dir);
+    FsStatus listFileList(const std::string& dir, const std::string& pattern,
+                          std::vector<std::string>& names, bool& truncated);
+    void replaceFileList(std::string dir, std::string pattern, std::vector<std::string> names);
+    FsStatus loadFileList(bool& truncated);
+    void reportFileList(FsStatus status, bool truncated);
+    void reportTruncation(bool truncated);
+
+    FileSystem& m_fs;
+    Prompter& m_prompter;
+    View& m_view;
+
+    std::vector<Drive> m_drives;
+    int m_currentDrive = -1;
+
+    std::string m_directory;
+    std::vector<DirEntry> m_entries;
+    int m_currentRow = -1;
+
+    std::string m_fileListDir;
+    std::string m_fileListPattern;
+    std::vector<std::string> m_fileNames;
+    std::string m_reportedTruncation; // directory + pattern last reported as cut to the cap
+};
+
+} // namespace quillet

@@ -1,0 +1,17 @@
+#include "rename/run_ending.h"
+
+namespace quillet {
+
+RunEnding explainRun(const RenameOutcome& outcome, Prompter& prompter)
+{
+    RunEnding ending;
+    ending.renamed = outcome.renamed;
+    if (!outcome.failed)
+        return ending;
+    ending.error = outcome.error;
+    ending.end = FileError(outcome.error, prompter) == kFileErrorShown ? RunEnd::Explained
+                                                                       : RunEnd::Unexplained;
+    return ending;
+}
+
+} // namespace quillet
