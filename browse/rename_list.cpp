@@ -3,13 +3,24 @@
 #include "rename/target_names.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace quillet {
 
 const char* const RenameList::kFullTitle = "RENAME LIST FULL";
 
+void RenameList::index() const
+{
+    if (m_indexed == m_names.size())
+        return;
+    m_listed.reserve(m_names.size());
+    for (; m_indexed < m_names.size(); ++m_indexed)
+        m_listed.insert(m_indexed);
+}
+
 bool RenameList::contains(std::string_view name) const
 {
+    index();
     return m_listed.find(name) != m_listed.end();
 }
 
@@ -35,11 +46,8 @@ RenameList::Offer RenameList::offer(const std::vector<std::string>& fileList,
 
 void RenameList::append(std::vector<std::string> added)
 {
-    m_listed.reserve(m_names.size() + added.size());
-    for (std::string& name : added) {
-        m_listed.insert(name);
-        m_names.push_back(std::move(name));
-    }
+    m_names.insert(m_names.end(), std::make_move_iterator(added.begin()),
+                   std::make_move_iterator(added.end()));
 }
 
 void RenameList::removeRows(const std::vector<int>& rows)
@@ -51,19 +59,21 @@ void RenameList::removeRows(const std::vector<int>& rows)
     std::size_t next = 0;
     for (std::size_t i = 0; i < m_names.size(); ++i) {
         if (next < rows.size() && std::size_t(rows[next]) == i) {
-            m_listed.erase(m_names[i]);
             ++next;
             continue;
         }
         kept.push_back(std::move(m_names[i]));
     }
     m_names = std::move(kept);
+    m_listed.clear();
+    m_indexed = 0;
 }
 
 void RenameList::clear()
 {
     m_names.clear();
     m_listed.clear();
+    m_indexed = 0;
     m_numbers.clear();
 }
 

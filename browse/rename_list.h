@@ -17,7 +17,7 @@ namespace quillet {
 // file-list order, each offer compares the name with every entry and rebuilds the whole
 // number column, and a removal rebuilds the column after every row. That costs n^2 for n
 // files. Nothing is drawn while a batch runs, so the user sees only the state after the last
-// step; the list reaches that same state directly: a set of the listed names answers
+// step; the list reaches that same state directly: a set of the listed rows answers
 // "already listed?", the new names go in at once, and the column is rebuilt once when the
 // procedure would have rebuilt it at least once.
 class RenameList
@@ -25,6 +25,11 @@ class RenameList
 public:
     // Rows are addressed with 16-bit indices.
     static constexpr int kMaxEntries = 32767;
+
+    RenameList() = default;
+    // The set's hash and comparison refer to this object's rows.
+    RenameList(const RenameList&) = delete;
+    RenameList& operator=(const RenameList&) = delete;
 
     const std::vector<std::string>& names() const { return m_names; }
     // The preview number of every row, as of the last rebuild of the column.
@@ -73,18 +78,34 @@ public:
     static std::string fullText(int refused);
 
 private:
-    struct Hash
+    // Brings the set up to date with rows appended since it was last asked.
+    void index() const;
+
+    // The set holds row numbers and is asked by name: hashing and comparing go through the
+    // rows, so it keeps no second copy of any name. Rows are renumbered by a removal, which
+    // drops the set; appended rows join it at the next question, so building a list in
+    // batches indexes every name once.
+    struct ByName
     {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const
+        const std::vector<std::string>* names;
+        std::string_view of(std::size_t row) const { return (*names)[row]; }
+        std::string_view of(std::string_view name) const { return name; }
+        template <typename K> std::size_t operator()(const K& k) const
         {
-            return std::hash<std::string_view>{}(s);
+            return std::hash<std::string_view>{}(of(k));
+        }
+        template <typename A, typename B> bool operator()(const A& a, const B& b) const
+        {
+            return of(a) == of(b);
         }
     };
 
     std::vector<std::string> m_names;
-    std::unordered_set<std::string, Hash, std::equal_to<>> m_listed;
     std::vector<double> m_numbers;
+    mutable std::unordered_set<std::size_t, ByName, ByName> m_listed{0, ByName{&m_names},
+                                                                     ByName{&m_names}};
+    mutable std::size_t m_indexed = 0; // rows 0 .. m_indexed - 1 are in m_listed
 };
 
 } // namespace quillet
