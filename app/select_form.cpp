@@ -345,7 +345,7 @@ void SelectForm::AddToRenlist(bool ShiftDown)
         m_prompter.show(RenameList::kFullTitle, RenameList::fullText(offer.refused),
                         kStyleExclamationOk);
     // The entries stay whatever the check says.
-    if (IncrementIsInvalid(Confere()))
+    if (numbersGoBelowZero())
         IncrementError();
     if (m_renameList.renameEnabled())
         Renomear->setEnabled(true);
@@ -381,6 +381,15 @@ void SelectForm::RedrawNumbers()
 std::int16_t SelectForm::Confere()
 {
     return m_renameList.lastNumber(text(StNumber), text(IncrementValue));
+}
+
+bool SelectForm::numbersGoBelowZero()
+{
+    // Checked on the numbers the run will give, not on the rounded last number alone: a
+    // fraction of an increment or a negative start would otherwise pass and the run would
+    // stop at a name it gave before, after renaming part of the list.
+    return RunNumbersGoBelowZero(text(StNumber), text(IncrementValue),
+                                 std::size_t(m_renameList.count()));
 }
 
 void SelectForm::IncrementError()
@@ -448,7 +457,7 @@ void SelectForm::Command1_Click()
 {
     m_renameDone = true;
     bool rename = true;
-    if (ReadNumber(text(IncrementValue)) < 0 && IncrementIsInvalid(Confere())) {
+    if (numbersGoBelowZero()) {
         IncrementError();
         rename = false;
     }

@@ -100,6 +100,7 @@ private:
     // ascending.
     std::vector<int> chosenRows(QListView* view, bool ShiftDown) const;
     void emptyRenameList();
+    bool numbersGoBelowZero();
     void closeExtension();
 
     FileSystem& m_fs;

@@ -305,6 +305,20 @@ bool IncrementIsInvalid(std::int16_t lastNumber)
     return lastNumber < 0;
 }
 
+bool RunNumbersGoBelowZero(std::string_view startText, std::string_view incrementText,
+                           std::size_t rows)
+{
+    if (rows == 0)
+        return false;
+    RunState state = RunState::start(startText, incrementText);
+    if (state.NumberValue < 0)
+        return true;
+    // The same additions as RunState::advance, so that rounding drifts exactly as the run's.
+    for (std::size_t row = 1; row < rows; ++row)
+        state.NumberValue += state.IncrementStep;
+    return state.NumberValue < 0;
+}
+
 std::string IncrementErrorTitle()
 {
     return std::string(20, ' ') + "INVALID INCREMENT VALUE";

@@ -55,6 +55,14 @@ std::int16_t LastNumber(std::string_view startText, std::string_view incrementTe
 // True when the numbers would run below zero (the last number is negative).
 bool IncrementIsInvalid(std::int16_t lastNumber);
 
+// True when a number a run over `rows` rows gives its targets is below zero. The numbers are
+// taken as the run takes them (the exact start, the exact increment added row after row),
+// not rounded as the preview column shows them: the target names drop the sign, so a
+// negative number would silently repeat a name given before. The numbers run one way, so
+// the first or the last is the smallest. No rows, no numbers.
+bool RunNumbersGoBelowZero(std::string_view startText, std::string_view incrementText,
+                           std::size_t rows);
+
 // Title and text of the increment warning, exactly as shown (lines joined by "\r").
 std::string IncrementErrorTitle();
 std::string IncrementErrorText();

@@ -605,6 +605,33 @@ TEST(LastNumberTest, StartPlusStepsRoundedAndSaturated)
 // ---------------------------------------------------------------------------------------------
 // Increment warning
 
+TEST(RunNumbersGoBelowZeroTest, AnyNumberOfTheRunAsTheRunComputesIt)
+{
+    struct Case
+    {
+        const char* start;
+        const char* increment;
+        std::size_t rows;
+        bool below;
+    };
+    const Case cases[] = {
+        {"0003", "-1", 4, false},   // 3 2 1 0: down to zero is fine
+        {"0003", "-1", 5, true},    // ... -1
+        {"0001", "-0.5", 3, false}, // 1 0.5 0
+        {"0001", "-0.5", 4, true},  // -0.5 rounds to 0 for the last number, but is negative
+        {"-0003", "1", 5, true},    // the first number is negative, the last is not
+        {"-0003", "1", 1, true},
+        {"0000", "1", 0, false}, // no rows, no numbers (start minus increment is no row)
+        {"0000", "-1", 0, false},
+        {"0", "0.1", 3, false},
+        {"0.3", "-0.1", 4, true},  // 0.3 - 0.1 - 0.1 - 0.1 is a hair below zero in doubles
+        {"0.5", "-0.1", 6, false}, // 0.5 ... 0.0 (here the additions land on zero or above)
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunNumbersGoBelowZero(c.start, c.increment, c.rows), c.below)
+            << c.start << " " << c.increment << " x" << c.rows;
+}
+
 TEST(IncrementErrorTest, ExactTitleAndText)
 {
     EXPECT_EQ(IncrementErrorTitle(), "                    INVALID INCREMENT VALUE");

@@ -161,6 +161,40 @@ TEST_F(RenameConfirmTest, AnEmptyRenameListIsRefreshedEvenWhenTheDirectoryHasGon
     EXPECT_EQ(rows("NameList"), std::vector<std::string>{"NEW.TXT"});
 }
 
+TEST_F(RenameConfirmTest, ARunBoundToGiveANegativeNumberIsRefusedBeforeAnythingIsRenamed)
+{
+    struct Case
+    {
+        const char* start;
+        const char* increment;
+        std::vector<std::string> files;
+        bool refused;
+        std::set<std::string> after;
+    };
+    const Case cases[] = {
+        // 1, 0.5, 0, -0.5: the fourth would be written "00.5" again.
+        {"0001", "-0.5", {"A", "B", "C", "D"}, true, {"A", "B", "C", "D"}},
+        // -3 .. 1: "-0003", "00002", "00001", "00000", then "00001" again.
+        {"-0003", "1", {"A", "B", "C", "D", "E"}, true, {"A", "B", "C", "D", "E"}},
+        // Down to zero is a whole run.
+        {"0003", "-1", {"A", "B", "C", "D"}, false, {"X0003", "X0002", "X0001", "X0000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + c.increment);
+        prepare(c.files, "X", c.start, c.increment);
+        confirm();
+        EXPECT_EQ(disk(), c.after);
+        if (c.refused) {
+            EXPECT_EQ(fs.renameCalls, 0);
+            ASSERT_EQ(prompter.shown().size(), 1u);
+            EXPECT_EQ(prompter.shown()[0].title, IncrementErrorTitle());
+        } else {
+            EXPECT_TRUE(prompter.shown().empty());
+        }
+        resetWindow();
+    }
+}
+
 TEST_F(RenameConfirmTest, ANegativeLastNumberIsRefusedWithTheWarningAndTheListsRefreshed)
 {
     prepare({"A", "B", "C", "D", "E"}, "X", "0003", "-1");

@@ -316,24 +316,25 @@ TEST_F(RenameListTest, TheColumnShowsThePreviewNumberOfEveryRow)
 TEST_F(RenameListTest, APressWithNothingChosenStillChecksTheIncrementAndEnablesRename)
 {
     open();
-    // Empty list, nothing chosen: the check sees start minus increment, 1 - 2 = -1.
-    setText("IncrementValue", "2");
+    // Empty list, nothing chosen: there is no number to check, so no warning about negative
+    // names that do not exist (start minus increment would be 0 - 1).
+    setText("StNumber", "0000");
+    setText("IncrementValue", "1");
     releaseOn("Accept");
-    ASSERT_EQ(prompter.shown().size(), 1u);
-    EXPECT_EQ(prompter.shown()[0].title, IncrementErrorTitle());
+    EXPECT_TRUE(prompter.shown().empty());
     EXPECT_FALSE(button("Renomear")->isEnabled());
     EXPECT_TRUE(rows("List1").empty());
 
-    setText("IncrementValue", "1");
+    setText("StNumber", "0001");
     select("NameList", {0, 1});
     releaseOn("Accept");
-    ASSERT_EQ(prompter.shown().size(), 1u);
+    ASSERT_TRUE(prompter.shown().empty());
     // Only a press can enable RENAME again; nothing is chosen, the list is not empty.
     button("Renomear")->setEnabled(false);
     setText("IncrementValue", "-5"); // the last number becomes 1 - 5
     select("NameList", {});
     releaseOn("Accept");
-    EXPECT_EQ(prompter.shown().size(), 2u);
+    EXPECT_EQ(prompter.shown().size(), 1u);
     EXPECT_TRUE(button("Renomear")->isEnabled());
     EXPECT_EQ(rows("List1"), numbers({1, 2}));
 }
@@ -375,6 +376,40 @@ TEST_F(RenameListTest, AddingWarnsWhenTheLastNumberWouldBeNegativeAndKeepsTheEnt
             EXPECT_TRUE(prompter.shown().empty());
         }
         EXPECT_TRUE(button("Renomear")->isEnabled());
+        form.reset();
+    }
+}
+
+TEST_F(RenameListTest, AddingWarnsWhenAnyNumberOfTheRunWouldBeNegative)
+{
+    // Numbers whose rounded last value is not negative but which the run would write without
+    // their sign, repeating a name given before.
+    struct Case
+    {
+        const char* start;
+        const char* increment;
+        std::initializer_list<int> chosen;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"0001", "-0.5", {0, 1, 2, 3}, true},  // 1, 0.5, 0, -0.5
+        {"-0003", "1", {0, 1, 2, 3, 4}, true}, // -3 .. 1
+        {"-0003", "1", {0}, true},
+        {"0003", "-1", {0, 1, 2, 3}, false}, // down to 0 and no further
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + c.increment);
+        prompter.clear();
+        open();
+        setText("StNumber", c.start);
+        setText("IncrementValue", c.increment);
+        select("NameList", c.chosen);
+        releaseOn("Accept");
+        EXPECT_EQ(rows("RenFiles").size(), c.chosen.size()) << "the entries stay";
+        ASSERT_EQ(prompter.shown().size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_EQ(prompter.shown()[0].title, IncrementErrorTitle());
+        }
         form.reset();
     }
 }
