@@ -3,6 +3,7 @@
 #include "app/main_window_layout.h"
 #include "app/release_button.h"
 #include "browse/dir_list_widget.h"
+#include "browse/eliding_delegate.h"
 #include "browse/name_list_model.h"
 #include "browse/pattern_edit.h"
 #include "dialogs/extension.h"
@@ -170,6 +171,11 @@ void SelectForm::createControls()
         list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     }
     NameList->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    for (QListView* list : {NameList, List1, RenFiles}) {
+        list->setItemDelegate(new ElidingDelegate(list));
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setTextElideMode(Qt::ElideRight);
+    }
 
     Rodape = new QLabel(this);
     place(Rodape, MainWindowControl::Rodape);

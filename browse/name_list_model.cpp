@@ -46,7 +46,8 @@ QVariant NameListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= count())
         return {};
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+    // The whole name in a tooltip too: a long one is cut short in the row.
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole)
         return {};
     const std::size_t row = std::size_t(index.row());
     return displayName(m_names ? (*m_names)[row] : m_format((*m_numbers)[row]));

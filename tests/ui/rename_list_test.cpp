@@ -470,6 +470,49 @@ TEST_F(AlignTest, AClickOnEitherListGivesTheOtherItsFirstVisibleRowAndNothingEls
     EXPECT_EQ(numberClicks.count(), 1);
 }
 
+TEST_F(AlignTest, WithLongNamesBothListsShowTheSameRowsAtTheBottomAndEveryNameIsElided)
+{
+    // Names far wider than either list, the first short so that a list sizing its rows by
+    // the first name would elide and one sizing them by the widest would scroll sideways.
+    fs.files["/home/user"].clear();
+    fs.addFile("/home/user", "A.TXT");
+    for (int i = 0; i < 40; ++i) {
+        char head[8];
+        std::snprintf(head, sizeof head, "B%02d", i);
+        fs.addFile("/home/user", head + std::string(300, 'x') + ".TXT");
+    }
+    open();
+    shiftRelease("Accept");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rows("RenFiles").size(), 41u);
+
+    for (const char* name : {"NameList", "RenFiles", "List1"}) {
+        SCOPED_TRACE(name);
+        QListView* view = list(name);
+        EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(view->visualRect(view->model()->index(1, 0)).width(), view->viewport()->width());
+    }
+    const QString tip = list("RenFiles")->model()->index(1, 0).data(Qt::ToolTipRole).toString();
+    EXPECT_EQ(tip.size(), 3 + 300 + 4) << "the whole name is in the tooltip";
+
+    // Scrolled to the bottom from either side, the top row of both lists is the same row.
+    for (const char* clicked : {"RenFiles", "List1"}) {
+        SCOPED_TRACE(clicked);
+        QListView* view = list(clicked);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        clickRow(clicked, 40);
+        const int renTop = list("RenFiles")->indexAt(QPoint(2, 2)).row();
+        const int numberTop = list("List1")->indexAt(QPoint(2, 2)).row();
+        EXPECT_GT(renTop, 0);
+        EXPECT_EQ(renTop, numberTop);
+        const int renBottom =
+            list("RenFiles")->indexAt(QPoint(2, list("RenFiles")->viewport()->height() - 2)).row();
+        const int numberBottom =
+            list("List1")->indexAt(QPoint(2, list("List1")->viewport()->height() - 2)).row();
+        EXPECT_EQ(renBottom, numberBottom);
+    }
+}
+
 TEST_F(AlignTest, ARemovalKeepsTheFirstVisibleRowOnTheSameEntry)
 {
     open();
