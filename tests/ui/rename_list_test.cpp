@@ -290,10 +290,21 @@ TEST_F(RenameListTest, TheColumnShowsThePreviewNumberOfEveryRow)
     {
         const char* start;
         const char* increment;
+        std::vector<std::string> expected;
     };
+    // The start as read, then the increment rounded to a whole number (a half to the even
+    // one) added row by row; a sign position in front, no zeros, no prefix.
     const Case cases[] = {
-        {"0001", "0001"}, {"0.1", "1"},   {"2.5", "2.5"},   {"-3", "-1"},  {"abc", "x"},
-        {"32766", "1"},   {"1E20", "-7"}, {"0003", "-1.5"}, {"&H10", "3"}, {" 1 000", "+250"},
+        {"0001", "0001", {" 1", " 2", " 3", " 4", " 5"}},
+        {"0.1", "1", {" 0.1", " 1.1", " 2.1", " 3.1", " 4.1"}},
+        {"2.5", "2.5", {" 2.5", " 4.5", " 6.5", " 8.5", " 10.5"}},
+        {"-3", "-1", {"-3", "-4", "-5", "-6", "-7"}},
+        {"abc", "x", {" 0", " 0", " 0", " 0", " 0"}},
+        {"32766", "1", {" 32766", " 32767", " 32768", " 32769", " 32770"}},
+        {"1E20", "-7", {" 1E+20", " 1E+20", " 1E+20", " 1E+20", " 1E+20"}},
+        {"0003", "-1.5", {" 3", " 1", "-1", "-3", "-5"}},
+        {"&H10", "3", {" 16", " 19", " 22", " 25", " 28"}},
+        {" 1 000", "+250", {" 1000", " 1250", " 1500", " 1750", " 2000"}},
     };
     open();
     for (const Case& c : cases) {
@@ -302,7 +313,7 @@ TEST_F(RenameListTest, TheColumnShowsThePreviewNumberOfEveryRow)
         setText("IncrementValue", c.increment);
         shiftRelease("Desmarcar");
         shiftRelease("Accept");
-        const std::vector<std::string> expected = PreviewNumbers(c.start, c.increment, 5);
+        const std::vector<std::string>& expected = c.expected;
         // What the column shows, read before its rows are asked for as texts.
         QAbstractItemModel* model = list("List1")->model();
         ASSERT_EQ(model->rowCount(), 5);

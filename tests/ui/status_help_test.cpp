@@ -55,8 +55,9 @@ protected:
     QLabel* rodape() { return child<QLabel>("Rodape"); }
     QString status() { return rodape()->text(); }
 
-    // A text no event of the tests below shows, so that "unchanged" is visible.
-    void markStatus() { form->ImprimaRodape(14); }
+    // A text no event shows, so that "unchanged" is visible whatever a control would show.
+    static QString unchanged() { return QStringLiteral("(no help shown)"); }
+    void markStatus() { rodape()->setText(unchanged()); }
 
     // Moves the mouse, without a button, to `pos` inside `w` the way the windowing system
     // does: the platform cursor moves and the toolkit picks the widget under it. Moves
@@ -146,7 +147,7 @@ TEST_F(StatusHelpTest, EachControlShowsItsTextOnItsOwnEvents)
             hover(w);
             expectUnderCursor(w);
         }
-        EXPECT_EQ(status(), expected(r.index ? r.index : 14));
+        EXPECT_EQ(status(), r.index ? expected(r.index) : unchanged());
     }
 }
 
@@ -209,7 +210,7 @@ TEST_F(StatusHelpTest, DriveListSpeaksOnlyWhenItGetsTheFocus)
         hover(drive, p);
         expectUnderCursor(drive);
     }
-    EXPECT_EQ(status(), expected(14));
+    EXPECT_EQ(status(), unchanged());
 
     // A click gives it the focus (and opens its list).
     QTest::mouseClick(drive, Qt::LeftButton);

@@ -1,0 +1,193 @@
+// Window and control geometry at the device-pixel ratios a desktop set to 120 or 192 dpi, or
+// a scale factor, gives Qt. CTest runs this executable once per ratio (tests/CMakeLists.txt):
+// the environment must be in place before the application object exists, and
+// QUILLET_EXPECTED_DPR (and QUILLET_EXPECTED_LOGICAL_DPI) say what Qt must then report, so a
+// variant whose environment did not take effect fails instead of testing ratio 1 again.
+//
+// Sizes are in logical pixels as designed at every ratio; what reaches the screen is the
+// ratio times that.
+#include "app/splash_form.h"
+#include "dialogs/extension.h"
+#include "support/select_form_fixture.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
+
+void PrintTo(const QSize& s, std::ostream* os)
+{
+    *os << s.width() << "x" << s.height();
+}
+
+namespace quillet::testing {
+namespace {
+
+struct Control
+{
+    const char* name;
+    QRect pixels; // logical pixels: the design's twips over 15
+};
+
+// The main window's controls as designed (twips 360, 1080, 2775, 315 for the drive list, and
+// so on), written out in pixels.
+const Control kMainControls[] = {
+    {"Drive1", {24, 72, 185, 21}},           {"Dir1", {24, 96, 185, 137}},
+    {"NameList", {24, 232, 185, 147}},       {"FiltSt", {264, 64, 105, 19}},
+    {"FinalPreffix", {248, 136, 121, 19}},   {"StNumber", {248, 176, 121, 19}},
+    {"IncrementValue", {248, 216, 121, 19}}, {"Accept", {224, 248, 161, 25}},
+    {"Desmarcar", {224, 272, 161, 25}},      {"Renomear", {224, 304, 161, 49}},
+    {"Cancelar", {224, 360, 161, 25}},       {"List1", {400, 88, 57, 277}},
+    {"RenFiles", {464, 88, 153, 277}},       {"Rodape", {16, 392, 610, 13}},
+};
+const QSize kMainClient(632, 448);
+const QSize kMainOuter(640, 476);
+
+const Control kExtensionControls[] = {
+    {"ChangeString", {32, 104, 353, 25}}, {"Command1", {112, 224, 137, 33}},
+    {"Command2", {296, 224, 137, 33}},    {"ChangeLabel", {400, 104, 113, 25}},
+    {"ChangeNote1", {32, 136, 473, 33}},  {"ChangeNote2", {32, 176, 473, 33}},
+    {"Label5", {16, 16, 513, 25}},        {"Label1", {32, 64, 481, 33}},
+};
+const QSize kExtensionClient(546, 281);
+const QSize kExtensionOuter(552, 307);
+
+const QSize kSplashOuter(302, 195);
+
+double expectedFromEnvironment(const char* name, double otherwise)
+{
+    const char* value = std::getenv(name);
+    return value ? std::atof(value) : otherwise;
+}
+
+QSize devicePixels(QSize logical, double ratio)
+{
+    return {int(std::lround(logical.width() * ratio)), int(std::lround(logical.height() * ratio))};
+}
+
+// What the screen shows of the window's client area, in the screen's own pixels.
+QPixmap windowPixels(QWidget* window)
+{
+    const QRect client = window->geometry();
+    return window->screen()->grabWindow(0, client.x(), client.y(), client.width(), client.height());
+}
+
+class ScaleGeometryTest : public SelectFormTest
+{
+protected:
+    void SetUp() override
+    {
+        SelectFormTest::SetUp();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_DOUBLE_EQ(screen->devicePixelRatio(), ratio)
+            << "the environment of this variant did not reach Qt";
+        if (const double dpi = expectedFromEnvironment("QUILLET_EXPECTED_LOGICAL_DPI", 0)) {
+            ASSERT_DOUBLE_EQ(screen->logicalDotsPerInchX(), dpi);
+            ASSERT_DOUBLE_EQ(screen->logicalDotsPerInchY(), dpi);
+        }
+        ::testing::Test::RecordProperty("logicalDpi",
+                                        std::to_string(screen->logicalDotsPerInchX()));
+    }
+
+    void TearDown() override
+    {
+        delete m_dialog.data();
+        SelectFormTest::TearDown();
+    }
+
+    // Every control where the design puts it in logical pixels, and drawn at the ratio.
+    void expectControls(QWidget* window, const Control* begin, const Control* end)
+    {
+        for (const Control* c = begin; c != end; ++c) {
+            SCOPED_TRACE(c->name);
+            auto* w = window->findChild<QWidget*>(QString::fromLatin1(c->name));
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->geometry(), c->pixels);
+            EXPECT_DOUBLE_EQ(w->devicePixelRatioF(), ratio);
+            const QPixmap drawn = w->grab();
+            EXPECT_EQ(drawn.size(), devicePixels(c->pixels.size(), ratio));
+            EXPECT_EQ(drawn.deviceIndependentSize().toSize(), c->pixels.size());
+        }
+    }
+
+    // The outer size as given, frame and title bar included, centred on the screen.
+    void expectOuter(QWidget* window, QSize outer)
+    {
+        const QRect screen = window->screen()->geometry();
+        const QRect frame = window->frameGeometry();
+        EXPECT_EQ(frame.size(), outer);
+        EXPECT_EQ(frame.left(), screen.left() + (screen.width() - outer.width()) / 2);
+        EXPECT_EQ(frame.top(), screen.top() + (screen.height() - outer.height()) / 2);
+        // The client area is what is left inside the frame, and the platform holds it at
+        // the ratio.
+        const QMargins margins = window->windowHandle()->frameMargins();
+        EXPECT_EQ(window->size(), outer.shrunkBy(margins));
+        const QPixmap shown = windowPixels(window);
+        EXPECT_EQ(shown.size(), devicePixels(window->size(), ratio));
+    }
+
+    const double ratio = expectedFromEnvironment("QUILLET_EXPECTED_DPR", 1.0);
+    QPointer<Extension> m_dialog;
+};
+
+TEST_F(ScaleGeometryTest, MainWindowControlsAndClientArea)
+{
+    form = makeForm();
+    // The designed client area, before the start-up gives the window its outer size.
+    EXPECT_EQ(form->size(), kMainClient);
+    open();
+    EXPECT_EQ(form->size(), kMainClient);
+    EXPECT_DOUBLE_EQ(form->devicePixelRatioF(), ratio);
+    EXPECT_EQ(windowPixels(form.get()).size(), devicePixels(kMainClient, ratio));
+    expectControls(form.get(), std::begin(kMainControls), std::end(kMainControls));
+}
+
+TEST_F(ScaleGeometryTest, SplashAndMainWindowOuterSizes)
+{
+    SelectForm* created = nullptr;
+    QPointer<Form1> splash = new Form1([&] {
+        form = makeForm();
+        created = form.get();
+        return created;
+    });
+    splash->Form_Load();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash.data()));
+    {
+        SCOPED_TRACE("splash");
+        expectOuter(splash, kSplashOuter);
+    }
+    // Closing the splash hands over at once.
+    splash->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return created != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(created));
+    {
+        SCOPED_TRACE("main window");
+        expectOuter(created, kMainOuter);
+        // The controls stay where they are designed inside the corrected client area.
+        expectControls(created, std::begin(kMainControls), std::end(kMainControls));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 2000));
+}
+
+TEST_F(ScaleGeometryTest, ExtensionDialogControlsAndOuterSize)
+{
+    m_dialog = new Extension;
+    EXPECT_EQ(m_dialog->size(), kExtensionClient);
+    m_dialog->showCentred();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.data()));
+    expectOuter(m_dialog, kExtensionOuter);
+    expectControls(m_dialog, std::begin(kExtensionControls), std::end(kExtensionControls));
+}
+
+} // namespace
+} // namespace quillet::testing
