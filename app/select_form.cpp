@@ -6,6 +6,7 @@
 #include "browse/eliding_delegate.h"
 #include "browse/name_list_model.h"
 #include "browse/pattern_edit.h"
+#include "browse/wildcard.h"
 #include "dialogs/extension.h"
 #include "platform/prompter.h"
 #include "platform/qt_fonts.h"
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <algorithm>
 #include <numeric>
 
@@ -102,6 +104,13 @@ void SelectForm::createControls()
     Drive1 = new QComboBox(this);
     place(Drive1, MainWindowControl::Drive1);
     setBackground(Drive1, peach);
+    // The style draws a combo box's face as a pale gradient and its drop-down in the window
+    // colour; the drive list is flat peach like the directory list below it, open or closed.
+    // A style sheet replaces the face only together with its border.
+    Drive1->setStyleSheet(QStringLiteral(
+        "QComboBox { background-color: rgb(255, 224, 192); border: 1px solid palette(dark); "
+        "padding-left: 3px; }"
+        "QComboBox QAbstractItemView { background-color: rgb(255, 224, 192); }"));
 
     Dir1 = new DirListWidget(this);
     place(Dir1, MainWindowControl::Dir1);
@@ -234,6 +243,10 @@ void SelectForm::connectHandlers()
     connect(List1, &QListView::clicked, this, [this] { List1_Click(); });
     connect(Renomear, &QPushButton::clicked, this, &SelectForm::Renomear_Click);
     connect(Cancelar, &QPushButton::clicked, this, &SelectForm::Cancelar_Click);
+    // Ctrl+H shows and hides hidden entries, as in the file managers.
+    auto* hidden = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    connect(hidden, &QShortcut::activated, this,
+            [this] { m_browser.setShowHidden(!m_browser.showsHidden()); });
     installHelp();
 }
 
@@ -481,8 +494,25 @@ void SelectForm::Command1_Click()
         }
     }
     closeExtension();
-    if (m_renameDone)
+    if (m_renameDone) {
+        // Renamed files that became hidden would vanish from the list for good.
+        if (runGaveHiddenNames())
+            m_browser.showHiddenFromNextReading();
         ReadDirectory();
+    }
+}
+
+bool SelectForm::runGaveHiddenNames() const
+{
+    // A target name begins with the prefix, or with its number when the prefix is empty.
+    const std::string prefix = text(FinalPreffix);
+    if (!prefix.empty())
+        return isHiddenName(prefix);
+    RunState state = RunState::start(text(StNumber), text(IncrementValue));
+    for (int row = 0; row < m_renameList.count(); ++row, state.advance())
+        if (isHiddenName(state.NumberText))
+            return true;
+    return false;
 }
 
 RunEnding SelectForm::RenameIt()

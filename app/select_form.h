@@ -101,6 +101,7 @@ private:
     std::vector<int> chosenRows(QListView* view, bool ShiftDown) const;
     void emptyRenameList();
     bool numbersGoBelowZero();
+    bool runGaveHiddenNames() const;
     void closeExtension();
 
     FileSystem& m_fs;

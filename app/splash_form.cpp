@@ -10,8 +10,10 @@
 namespace quillet {
 
 Form1::Form1(std::function<SelectForm*()> createMain, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_createMain(std::move(createMain)),
-      m_picture(QStringLiteral(":/splash.bmp"))
+    // A splash screen: the window type window managers and task bars know, with no frame,
+    // no title and no task-bar entry.
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
+      m_createMain(std::move(createMain)), m_picture(QStringLiteral(":/splash.bmp"))
 {
     setObjectName("Form1");
     setAccessibleName("Form1");

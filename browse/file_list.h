@@ -8,13 +8,13 @@
 
 namespace quillet {
 
-// The file list from a directory's unsorted, unfiltered file names: hidden names left out,
-// those matching `pattern` kept, in natural order.
+// The file list from a directory's unsorted, unfiltered file names: hidden names left out
+// unless `showHidden`, those matching `pattern` kept, in natural order.
 std::vector<std::string> matchingFiles(std::vector<std::string> names,
-                                       const WildcardPattern& pattern);
+                                       const WildcardPattern& pattern, bool showHidden = false);
 
 // The same, with the pattern box's text compiled for this one listing.
-std::vector<std::string> fileListNames(std::vector<std::string> names,
-                                       std::string_view patternText);
+std::vector<std::string> fileListNames(std::vector<std::string> names, std::string_view patternText,
+                                       bool showHidden = false);
 
 } // namespace quillet

@@ -78,8 +78,9 @@ FsStatus SourceBrowser::fillDirectoryList(const std::string& dir)
     const FsStatus status = m_fs.listSubdirectories(dir, subdirs);
     if (!status.ok())
         return status;
-    // Hidden directories stay out, as hidden files do in the file list.
-    std::erase_if(subdirs, [](const std::string& name) { return isHiddenName(name); });
+    // Hidden directories stay out unless shown, as hidden files do in the file list.
+    if (!m_showHidden)
+        std::erase_if(subdirs, [](const std::string& name) { return isHiddenName(name); });
     sortNatural(subdirs);
 
     m_entries.clear();
@@ -114,7 +115,7 @@ FsStatus SourceBrowser::listFileList(const std::string& dir, const std::string& 
         names.clear();
         return status;
     }
-    names = fileListNames(std::move(names), pattern);
+    names = fileListNames(std::move(names), pattern, m_showHidden);
     // Rows are addressed with 16-bit indices: the natural order's first names are kept.
     if (names.size() > std::size_t(kMaxEntries)) {
         names.resize(std::size_t(kMaxEntries));
@@ -245,6 +246,19 @@ void SourceBrowser::openEntry(int row)
         fillDirectoryList(m_directory);
         reportSystemFailure(pendingError(status, target), m_prompter);
     }
+}
+
+void SourceBrowser::setShowHidden(bool show)
+{
+    m_showHidden = show;
+    m_view.setBusy(true);
+    fillDirectoryList(m_directory);
+    std::vector<std::string> names;
+    bool truncated = false;
+    const FsStatus status = listFileList(m_fileListDir, m_fileListPattern, names, truncated);
+    replaceFileList(m_fileListDir, m_fileListPattern, std::move(names));
+    m_view.setBusy(false);
+    reportFileList(status, truncated);
 }
 
 void SourceBrowser::directoryKeyPress(int keyAscii, int highlighted)

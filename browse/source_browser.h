@@ -78,6 +78,14 @@ public:
     // A double-click on row `row` of the directory list.
     void openEntry(int row);
 
+    // Hidden entries (names beginning with ".") are left out of both lists unless shown.
+    // Showing or hiding them lists the same directories again, with the same pattern; the
+    // rename list keeps its names, which still belong to the file list's directory.
+    bool showsHidden() const { return m_showHidden; }
+    void setShowHidden(bool show);
+    // The same, for the next reading only: the caller reads the lists itself.
+    void showHiddenFromNextReading() { m_showHidden = true; }
+
     // A character typed in the directory list while row `highlighted` is highlighted (-1 for
     // none): the space key opens that entry and reads the file list again.
     void directoryKeyPress(int keyAscii, int highlighted);
@@ -110,6 +118,7 @@ private:
     std::string m_fileListPattern;
     std::vector<std::string> m_fileNames;
     std::string m_reportedTruncation; // directory + pattern last reported as cut to the cap
+    bool m_showHidden = false;
 };
 
 } // namespace quillet

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <gmock/gmock.h>
 
 namespace quillet::testing {
 namespace {
@@ -486,6 +487,43 @@ TEST_F(BrowseTest, NamesThatAreNotUtf8AreShownWithReplacementCharactersAndKeptAs
     EXPECT_EQ(dirs()->path(), dirPath);
     EXPECT_EQ(form->fileListDirectory(), dirPath);
     EXPECT_EQ(rows("NameList"), std::vector<std::string>{"song.mp3"});
+}
+
+TEST_F(BrowseTest, CtrlHShowsAndHidesHiddenEntriesInBothListsAndKeepsTheRenameList)
+{
+    fs.addFile("/home/user", ".profile");
+    fs.subdirs["/home/user"].insert(".config");
+    open();
+    select("NameList", {0});
+    releaseOn("Accept");
+    const std::vector<std::string> listed = rows("RenFiles");
+    ASSERT_EQ(listed.size(), 1u);
+    auto dirPaths = [&] {
+        std::vector<std::string> paths;
+        for (int r = 0; r < dirs()->count(); ++r)
+            paths.push_back(dirs()->entryPath(r));
+        return paths;
+    };
+    using ::testing::Contains;
+    using ::testing::Not;
+    EXPECT_THAT(rows("NameList"), Not(Contains(".profile")));
+    EXPECT_THAT(dirPaths(), Not(Contains("/home/user/.config")));
+
+    // From any control of the window, the focus staying where it is.
+    for (const char* focused : {"NameList", "Dir1", "FinalPreffix"}) {
+        SCOPED_TRACE(focused);
+        child(focused)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::ControlModifier);
+        EXPECT_THAT(rows("NameList"), Contains(".profile"));
+        EXPECT_THAT(dirPaths(), Contains("/home/user/.config"));
+        EXPECT_EQ(rows("RenFiles"), listed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::ControlModifier);
+        EXPECT_THAT(rows("NameList"), Not(Contains(".profile")));
+        EXPECT_THAT(dirPaths(), Not(Contains("/home/user/.config")));
+        EXPECT_EQ(rows("RenFiles"), listed);
+        EXPECT_EQ(QApplication::focusWidget(), child(focused));
+    }
+    EXPECT_TRUE(prompter.shown().empty());
 }
 
 class FileListCapTest : public BrowseTest

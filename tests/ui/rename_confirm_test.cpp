@@ -83,6 +83,14 @@ TEST_F(RenameConfirmTest, EachTargetFreedByTheRowBeforeIsRenamedAndTheListsRefre
     EXPECT_TRUE(pointerIsDefault());
 }
 
+TEST_F(RenameConfirmTest, ARunGivingHiddenNamesShowsHiddenEntriesSoTheFilesStayInView)
+{
+    prepare({"A.TXT", "B.TXT"}, ".", "1", "1");
+    confirm();
+    EXPECT_EQ(disk(), (std::set<std::string>{".1.TXT", ".2.TXT"}));
+    EXPECT_EQ(rows("NameList"), (std::vector<std::string>{".1.TXT", ".2.TXT"}));
+}
+
 TEST_F(RenameConfirmTest, AnExistingTargetStopsTheRunAtItsRowAndNothingIsRefreshed)
 {
     prepare({"F0001", "F0002", "F0003"}, "F", "0002", "1");

@@ -2,7 +2,9 @@
 #include "dialogs/extension.h"
 #include "support/select_form_fixture.h"
 
+#include <QAbstractItemView>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QScreen>
 #include <QWindow>
 
@@ -89,6 +91,28 @@ TEST_F(SelectFormTest, GeometryAt96DpiIsTwipsOverFifteen)
     // Fixed border: the client area cannot be resized.
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
     EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+TEST_F(SelectFormTest, TheDriveListIsFlatPeachClosedAndOpenLikeTheDirectoryList)
+{
+    open();
+    const QColor peach(255, 224, 192);
+    QComboBox* drive = child<QComboBox>("Drive1");
+    // Sampled from what is drawn: between the caption's end and the drop-down arrow, at the
+    // top, middle and bottom of the face, and in the directory list for comparison.
+    const QImage face = drive->grab().toImage();
+    const int x = face.width() * 2 / 3;
+    for (int y : {4, face.height() / 2, face.height() - 5})
+        EXPECT_EQ(face.pixelColor(x, y), peach) << "face at " << x << "," << y;
+    const QImage dir = child("Dir1")->grab().toImage();
+    EXPECT_EQ(dir.pixelColor(dir.width() - 20, dir.height() - 5), peach);
+
+    drive->showPopup();
+    QAbstractItemView* popup = drive->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+    const QImage open = popup->viewport()->grab().toImage();
+    EXPECT_EQ(open.pixelColor(open.width() - 5, open.height() - 3), peach) << "the drop-down";
+    drive->hidePopup();
 }
 
 TEST_F(SelectFormTest, TabCyclesInOrderAndSkipsADisabledRename)
