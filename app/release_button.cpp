@@ -1,16 +1,47 @@
 #include "app/release_button.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace quillet {
 
 bool ReleaseButton::event(QEvent* event)
 {
-    // Qt's access key only clicks a button (the focus moves only when the key is ambiguous);
-    // here the access key is a way to reach the button, so it takes the focus too.
-    if (event->type() == QEvent::Shortcut && isEnabled() && focusPolicy() != Qt::NoFocus)
+    // The access key reaches the button and acts on it, with Shift as it is held now
+    // (Alt+Shift+S acts on all rows, Alt+S on the chosen ones).
+    if (event->type() == QEvent::Shortcut && isEnabled() && focusPolicy() != Qt::NoFocus) {
         setFocus(Qt::ShortcutFocusReason);
+        emit keyActivated(QGuiApplication::queryKeyboardModifiers());
+        return true;
+    }
     return QPushButton::event(event);
+}
+
+void ReleaseButton::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return) {
+        // Enter on the focused button acts on it instead of pressing the window's default.
+        event->accept();
+        if (!event->isAutoRepeat())
+            emit keyActivated(event->modifiers());
+        return;
+    }
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
+        m_spaceDown = true;
+    QPushButton::keyPressEvent(event);
+}
+
+void ReleaseButton::keyReleaseEvent(QKeyEvent* event)
+{
+    // Space acts when it is let go, as a button's click does.
+    const bool act = event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_spaceDown;
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
+        m_spaceDown = false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    QPushButton::keyReleaseEvent(event);
+    if (act && isEnabled())
+        emit keyActivated(modifiers);
 }
 
 void ReleaseButton::mousePressEvent(QMouseEvent* event)

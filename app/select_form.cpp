@@ -238,6 +238,21 @@ void SelectForm::connectHandlers()
     connect(NameList, &QListView::doubleClicked, this, [this] { NameList_DblClick(); });
     connect(Accept, &ReleaseButton::mouseReleased, this, &SelectForm::Accept_MouseUp);
     connect(Desmarcar, &ReleaseButton::mouseReleased, this, &SelectForm::Desmarcar_MouseUp);
+    // From the keyboard the buttons act as a release without or with Shift.
+    connect(Accept, &ReleaseButton::keyActivated, this, &SelectForm::Accept_MouseUp);
+    connect(Desmarcar, &ReleaseButton::keyActivated, this, &SelectForm::Desmarcar_MouseUp);
+    // With Shift held the access key is Alt+Shift+letter, which the buttons' own access keys
+    // do not match.
+    for (ReleaseButton* b : {Accept, Desmarcar}) {
+        const QKeySequence key = QKeySequence::mnemonic(b->text());
+        auto* shifted = new QShortcut(QKeySequence(key[0].toCombined() | Qt::SHIFT), this);
+        connect(shifted, &QShortcut::activated, b, [b] {
+            if (!b->isEnabled())
+                return;
+            b->setFocus(Qt::ShortcutFocusReason);
+            emit b->keyActivated(Qt::ShiftModifier);
+        });
+    }
     connect(RenFiles, &QListView::clicked, this, [this] { RenFiles_Click(); });
     connect(RenFiles, &QListView::doubleClicked, this, [this] { RenFiles_DblClick(); });
     connect(List1, &QListView::clicked, this, [this] { List1_Click(); });

@@ -142,48 +142,6 @@ TEST_F(RenameListTest, AReleaseOffTheButtonDoesNothing)
     EXPECT_FALSE(button("Renomear")->isEnabled());
 }
 
-TEST_F(RenameListTest, KeyboardActivationOfTheTwoButtonsOnlyMovesTheFocus)
-{
-    open();
-    select("NameList", {0});
-    releaseOn("Accept");
-    select("NameList", {1, 2});
-    select("RenFiles", {0});
-    const std::vector<std::string> listed{"IMG_1.JPG"};
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())); // access keys need an active window
-
-    struct Key
-    {
-        const char* button;
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-    };
-    const Key keys[] = {
-        {"Accept", Qt::Key_S, Qt::AltModifier},       {"Accept", Qt::Key_Space, Qt::NoModifier},
-        {"Accept", Qt::Key_Return, Qt::NoModifier},   {"Desmarcar", Qt::Key_U, Qt::AltModifier},
-        {"Desmarcar", Qt::Key_Space, Qt::NoModifier}, {"Desmarcar", Qt::Key_Enter, Qt::NoModifier},
-    };
-    for (const Key& k : keys) {
-        SCOPED_TRACE(std::string(k.button) + " " + std::to_string(k.key));
-        if (k.modifiers == Qt::AltModifier) {
-            edit("FinalPreffix")->setFocus();
-            QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
-            EXPECT_EQ(QApplication::focusWidget(), child(k.button));
-        } else {
-            child(k.button)->setFocus();
-            QTest::keyClick(child(k.button), k.key, k.modifiers);
-        }
-        EXPECT_EQ(rows("RenFiles"), listed);
-        EXPECT_EQ(rows("List1"), numbers({1}));
-        // Enter on a focused button belongs to that button, not to RENAME.
-        EXPECT_EQ(form->extensionDialog(), nullptr);
-    }
-    // An access key clicks its button a moment later: that click does nothing either.
-    QTest::qWait(200);
-    EXPECT_EQ(rows("RenFiles"), listed);
-    EXPECT_EQ(form->extensionDialog(), nullptr);
-}
-
 TEST_F(RenameListTest, DoubleClicksAddToAndRemoveFromTheRenameList)
 {
     open();
@@ -420,6 +378,81 @@ TEST_F(RenameListTest, AddingWarnsWhenAnyNumberOfTheRunWouldBeNegative)
         ASSERT_EQ(prompter.shown().size(), c.warned ? 1u : 0u);
         if (c.warned) {
             EXPECT_EQ(prompter.shown()[0].title, IncrementErrorTitle());
+        }
+        form.reset();
+    }
+}
+
+TEST_F(RenameListTest, TheKeyboardActsOnSelectAndUnselectAsAMouseReleaseWithOrWithoutShift)
+{
+    // The file list holds IMG_1, IMG_2, IMG_10, notes.txt, README; rows 0 and 2 are chosen
+    // in the file list, row 1 in a rename list that holds all five.
+    enum Action
+    {
+        Space,
+        Enter,
+        AccessKey,
+    };
+    struct Case
+    {
+        Action action;
+        bool shift;
+        const char* button;
+        std::vector<std::string> renameList;
+    };
+    const std::vector<std::string> all{"IMG_1.JPG", "IMG_2.JPG", "IMG_10.JPG", "notes.txt",
+                                       "README"};
+    const Case cases[] = {
+        {Space, false, "Accept", {"IMG_1.JPG", "IMG_10.JPG"}},
+        {Space, true, "Accept", all},
+        {Enter, false, "Accept", {"IMG_1.JPG", "IMG_10.JPG"}},
+        {Enter, true, "Accept", all},
+        {AccessKey, false, "Accept", {"IMG_1.JPG", "IMG_10.JPG"}},
+        {AccessKey, true, "Accept", all},
+        {Space, false, "Desmarcar", {"IMG_1.JPG", "IMG_10.JPG", "notes.txt", "README"}},
+        {Space, true, "Desmarcar", {}},
+        {Enter, false, "Desmarcar", {"IMG_1.JPG", "IMG_10.JPG", "notes.txt", "README"}},
+        {Enter, true, "Desmarcar", {}},
+        {AccessKey, false, "Desmarcar", {"IMG_1.JPG", "IMG_10.JPG", "notes.txt", "README"}},
+        {AccessKey, true, "Desmarcar", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " action " + std::to_string(c.action) +
+                     (c.shift ? " with Shift" : ""));
+        open();
+        const bool removing = std::string(c.button) == "Desmarcar";
+        if (removing) {
+            shiftRelease("Accept");
+            ASSERT_EQ(rows("RenFiles"), all);
+            select("RenFiles", {1});
+        }
+        select("NameList", {0, 2});
+        QPushButton* b = button(c.button);
+        const Qt::KeyboardModifiers shift = c.shift ? Qt::ShiftModifier : Qt::NoModifier;
+        switch (c.action) {
+        case Space:
+            b->setFocus();
+            QTest::keyClick(b, Qt::Key_Space, shift);
+            break;
+        case Enter:
+            b->setFocus();
+            QTest::keyClick(b, Qt::Key_Return, shift);
+            break;
+        case AccessKey:
+            child("FinalPreffix")->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), removing ? Qt::Key_U : Qt::Key_S,
+                            Qt::AltModifier | shift);
+            EXPECT_EQ(QApplication::focusWidget(), b) << "the access key reaches the button";
+            break;
+        }
+        EXPECT_EQ(rows("RenFiles"), c.renameList);
+        EXPECT_EQ(rows("List1").size(), c.renameList.size());
+        EXPECT_EQ(form->extensionDialog(), nullptr) << "RENAME was not pressed";
+        if (c.action == AccessKey) {
+            // Acted on once: no delayed click of the button follows.
+            select("NameList", {});
+            QTest::qWait(200);
+            EXPECT_EQ(rows("RenFiles"), c.renameList);
         }
         form.reset();
     }
