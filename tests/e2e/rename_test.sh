@@ -2,21 +2,9 @@
 # A user's whole job in the real program: type a prefix, add every file with Shift on
 # SELECT, RENAME, confirm the dialog with Enter, and look at the disk. Then a run that meets
 # an existing target and shows the "DISK ERROR" box.
-# usage: rename_test.sh <quillet binary> <screenshot dir>
+# usage: rename_test.sh <quillet binary> <screenshot dir> [window manager]
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 begin_test "$@"
-
-# click_at <window> <x> <y> [modifier]: a click at client coordinates of the main window.
-click_at() {
-    local win=$1 cx=$2 cy=$3 mod=${4:-}
-    read -r wx wy _ _ < <(geometry "$win")
-    xdotool mousemove --sync $((wx + cx)) $((wy + cy))
-    if [ -n "$mod" ]; then
-        xdotool keydown "$mod" click 1 keyup "$mod"
-    else
-        xdotool click 1
-    fi
-}
 
 listing() { (cd "$1" && ls -1 | LC_ALL=C sort | tr '\n' ' '); }
 
@@ -74,9 +62,6 @@ got=$(listing "$work/two")
 [ "$(cat "$work/two/X0002.TXT")" = x ] || fail "the existing target was replaced"
 xdotool windowfocus --sync "$box"
 xdotool key Return
-for _ in $(seq 1 50); do
-    xdotool search --onlyvisible --name '^DISK ERROR$' >/dev/null 2>&1 || break
-    sleep 0.1
-done
+wait_gone 5 --onlyvisible --name '^DISK ERROR$' || fail "the DISK ERROR box stays"
 end_program "$main"
-echo "rename ok; screenshots in $shots"
+echo "rename ok${wm:+ under $wm}; screenshots in $shots"
