@@ -36,15 +36,6 @@ wait_status() {
     return 1
 }
 
-# wait_focus <seconds> <window>: until the X keyboard focus is on <window>.
-wait_focus() {
-    for _ in $(seq 1 $(($1 * 10))); do
-        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$2" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 mkdir "$work/files"
 touch "$work/files/A.TXT" "$work/files/B.TXT"
 (cd "$work/files" && exec "$binary") &

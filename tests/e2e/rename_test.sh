@@ -47,6 +47,8 @@ got=$(listing "$work/one")
 [ "$(cat "$work/one/PIC0002.JPG")" = b ] && [ "$(cat "$work/one/PIC0003.JPG")" = c ] ||
     fail "files renamed out of order"
 import -window root "$shots/after_rename.png"
+# The run unloaded the dialog: the keyboard is back in the main window.
+wait_focus 3 "$main" || fail "after the run the keyboard focus is on $(xdotool getwindowfocus)"
 end_program "$main"
 
 # 2. The second row's target exists: the run stops there with the collision message.
@@ -63,5 +65,6 @@ got=$(listing "$work/two")
 xdotool windowfocus --sync "$box"
 xdotool key Return
 wait_gone 5 --onlyvisible --name '^DISK ERROR$' || fail "the DISK ERROR box stays"
+wait_focus 3 "$main" || fail "after the box the keyboard focus is on $(xdotool getwindowfocus)"
 end_program "$main"
 echo "rename ok${wm:+ under $wm}; screenshots in $shots"

@@ -213,6 +213,15 @@ wait_gone() {
     return 1
 }
 
+# wait_focus <seconds> <window>: until the X keyboard focus is on <window>.
+wait_focus() {
+    for _ in $(seq 1 $(($1 * 10))); do
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # sample_pixels <image> <x0> <y0> <x,y>...: prints the colour (#RRGGBB) of each point, one a
 # line, the points counted from x0,y0. One decode of the image for all of them.
 sample_pixels() {
