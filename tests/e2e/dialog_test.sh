@@ -9,10 +9,10 @@ begin_test "$@"
 # Client coordinates in the main window: the prefix box, RENAME, and a gap between the source
 # lists and the buttons, where the pointer explains nothing on the status line. In the dialog:
 # CANCEL.
-prefix_box="300 145"
-rename_button="300 328"
-gap="216 200"
-cancel_button="364 240"
+prefix_box=(300 145)
+rename_button=(300 328)
+gap=(216 200)
+cancel_button=(364 240)
 
 # status_line: a fingerprint of what the status line shows now, taken from the screen, with
 # room below it for a text that wraps onto more lines.
@@ -58,10 +58,10 @@ for row in "${cases[@]}"; do
     n=$((n + 1))
     what="opened with $open, closed with $close"
     # The focus in the prefix box.
-    click_at "$main" $prefix_box
+    click_at "$main" "${prefix_box[@]}"
 
     if [ "$open" = rename_button ]; then
-        click_at "$main" $rename_button
+        click_at "$main" "${rename_button[@]}"
     else
         xdotool key "$open"
     fi
@@ -75,7 +75,7 @@ for row in "${cases[@]}"; do
     import -window root "$shots/dialog_$n.png"
 
     if [ "$close" = cancel_button ]; then
-        click_at "$dialog" $cancel_button
+        click_at "$dialog" "${cancel_button[@]}"
     else
         xdotool key "$close"
     fi
@@ -91,7 +91,7 @@ for row in "${cases[@]}"; do
     # Tab must reach the main window's controls: the status line explains the next one, and
     # Shift+Tab brings back the text of the control that had the focus.
     # Only the pointer moves: a click would hand the window the focus itself.
-    pointer_to "$main" $gap
+    pointer_to "$main" "${gap[@]}"
     sleep 0.3
     before=$(status_line)
     xdotool key Tab

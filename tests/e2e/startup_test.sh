@@ -34,6 +34,7 @@ done
 # into the picture (their letter edges catch a picture drawn off its corner) and the gaps
 # between the panels (the picture's gradient catches another picture). Points in client
 # coordinates, which are the picture's own.
+# shellcheck disable=SC2054 # each element is one "x,y" point
 points=(
     8,8       # top-left corner
     210,30    # the title, left edge of its first letter
@@ -53,7 +54,7 @@ mapfile -t expected < <(sample_pixels "$art" 0 0 "${points[@]}")
 [ "${#expected[@]}" -eq "${#points[@]}" ] || fail "could not read $art"
 read -r cx cy _ _ < <(client_geometry "$main")
 # The first paint may come a moment after the window is mapped.
-for attempt in $(seq 1 15); do
+for _ in $(seq 1 15); do
     import -window root "$shots/main.png"
     mapfile -t got < <(sample_pixels "$shots/main.png" "$cx" "$cy" "${points[@]}")
     wrong=()

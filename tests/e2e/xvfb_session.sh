@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # binary, shots and wm are for the sourcing test
 # Shared by the end-to-end tests: a private Xvfb display, optionally with a window manager on
 # it, and a scratch directory; all of them go when the test exits, however it exits. Source
 # it, then call begin_test.
