@@ -5,6 +5,7 @@
 #include "platform/qt_twips.h"
 
 #include <QFont>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -136,6 +137,22 @@ void Extension::unload()
     // close() runs the same path as Esc and the close box: QDialog turns the close event into
     // reject(), which hides the dialog, and WA_DeleteOnClose deletes it.
     close();
+}
+
+void Extension::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    // Without a window manager nobody hands the keyboard on when a window goes: X gives it to
+    // the root window, and the main window takes no keys until it is clicked. The window the
+    // dialog came from takes it back, as a window manager would give it. A hide the window
+    // system did itself (a minimise) leaves the focus where the window manager put it.
+    if (event->spontaneous())
+        return;
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible()) {
+        owner->raise();
+        owner->activateWindow();
+    }
 }
 
 std::string Extension::changeString() const

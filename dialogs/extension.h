@@ -16,7 +16,8 @@ namespace quillet {
 // manager's close box, or unload()), so whoever keeps it holds a QPointer and a new opening
 // after a close builds a new dialog, which starts again with "*". RENAME only emits
 // confirmed(): the run reads changeString() for every file while the dialog stays open and
-// unloads the dialog when it is over.
+// unloads the dialog when it is over. However it goes, the window it was opened from is
+// activated again.
 class Extension : public QDialog
 {
     Q_OBJECT
@@ -39,6 +40,9 @@ public:
 
 signals:
     void confirmed();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private slots:
     void Command1_Click();

@@ -2,21 +2,9 @@
 # A user's whole job in the real program: type a prefix, add every file with Shift on
 # SELECT, RENAME, confirm the dialog with Enter, and look at the disk. Then a run that meets
 # an existing target and shows the "DISK ERROR" box.
-# usage: rename_test.sh <quillet binary> <screenshot dir>
+# usage: rename_test.sh <quillet binary> <screenshot dir> [window manager]
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 begin_test "$@"
-
-# click_at <window> <x> <y> [modifier]: a click at client coordinates of the main window.
-click_at() {
-    local win=$1 cx=$2 cy=$3 mod=${4:-}
-    read -r wx wy _ _ < <(geometry "$win")
-    xdotool mousemove --sync $((wx + cx)) $((wy + cy))
-    if [ -n "$mod" ]; then
-        xdotool keydown "$mod" click 1 keyup "$mod"
-    else
-        xdotool click 1
-    fi
-}
 
 listing() { (cd "$1" && ls -1 | LC_ALL=C sort | tr '\n' ' '); }
 
@@ -59,6 +47,8 @@ got=$(listing "$work/one")
 [ "$(cat "$work/one/PIC0002.JPG")" = b ] && [ "$(cat "$work/one/PIC0003.JPG")" = c ] ||
     fail "files renamed out of order"
 import -window root "$shots/after_rename.png"
+# The run unloaded the dialog: the keyboard is back in the main window.
+wait_focus 3 "$main" || fail "after the run the keyboard focus is on $(xdotool getwindowfocus)"
 end_program "$main"
 
 # 2. The second row's target exists: the run stops there with the collision message.
@@ -74,9 +64,7 @@ got=$(listing "$work/two")
 [ "$(cat "$work/two/X0002.TXT")" = x ] || fail "the existing target was replaced"
 xdotool windowfocus --sync "$box"
 xdotool key Return
-for _ in $(seq 1 50); do
-    xdotool search --onlyvisible --name '^DISK ERROR$' >/dev/null 2>&1 || break
-    sleep 0.1
-done
+wait_gone 5 --onlyvisible --name '^DISK ERROR$' || fail "the DISK ERROR box stays"
+wait_focus 3 "$main" || fail "after the box the keyboard focus is on $(xdotool getwindowfocus)"
 end_program "$main"
-echo "rename ok; screenshots in $shots"
+echo "rename ok${wm:+ under $wm}; screenshots in $shots"

@@ -1,50 +1,102 @@
-# Shared by the end-to-end tests: a private Xvfb display on a free number, ended with
-# everything started on it when the test exits, and a scratch directory removed then. Source
+# shellcheck shell=bash disable=SC2034 # binary, shots and wm are for the sourcing test
+# Shared by the end-to-end tests: a private Xvfb display, optionally with a window manager on
+# it, and a scratch directory; all of them go when the test exits, however it exits. Source
 # it, then call begin_test.
+#
+# The display number is the one Xvfb chose and reported itself (-displayfd): a number probed
+# in advance can be taken by another server before ours starts, and a test that then talks to
+# that server fails, or passes, on someone else's screen. DISPLAY from the caller's
+# environment is never used.
 set -euo pipefail
+unset DISPLAY
 
 xvfb_pid=""
+wm_pid=""
 app_pid=""
 work=""
+session=""
+wm=""
+
+stop_process() { # stop_process <pid>: ends a process this test started and reaps it
+    [ -n "$1" ] || return 0
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
 
 end_session() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    # The program and the window manager first: once the server is gone they could only die
+    # of a broken connection, with noise on stderr.
+    stop_process "$app_pid"
+    stop_process "$wm_pid"
+    stop_process "$xvfb_pid"
+    app_pid="" wm_pid="" xvfb_pid=""
     [ -n "$work" ] && rm -rf "$work"
+    [ -n "$session" ] && rm -rf "$session"
     return 0
 }
 trap end_session EXIT
+# A timeout or Ctrl+C must clean up too; bash runs the EXIT trap only on a normal exit.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
-start_display() { # start_display <width>x<height>
-    local geometry=${1:-1024x768} n
-    for n in $(seq 91 199); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 "${geometry}x24" -nolisten tcp >/dev/null 2>&1 &
-        xvfb_pid=$!
-        for _ in $(seq 1 100); do
-            if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-                export DISPLAY=":$n"
-                return 0
-            fi
-            kill -0 "$xvfb_pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=""
+start_display() { # start_display <width>x<height>: starts Xvfb and exports its DISPLAY
+    local size=$1 number=""
+    # Xvfb writes the number followed by a newline once it accepts connections; read -r
+    # fails until the newline is there, so a half-written number is never taken.
+    : >"$session/display"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
+        3>"$session/display" >"$session/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 100); do
+        if read -r number <"$session/display" 2>/dev/null && [[ $number =~ ^[0-9]+$ ]]; then
+            export DISPLAY=":$number"
+            return 0
+        fi
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
     done
-    echo "no free X display" >&2
-    return 1
+    cat "$session/xvfb.log" >&2
+    fail "Xvfb did not start"
 }
 
-# begin_test <quillet binary> <screenshot dir>: what every test starts with. Sets $binary
-# and $shots, starts a 1024x768 display (DISPLAY is set) and makes $work, a fresh directory.
+start_window_manager() { # start_window_manager openbox
+    local wm=$1
+    [ "$wm" = openbox ] || fail "unknown window manager: $wm"
+    command -v openbox >/dev/null || fail "openbox is not installed (./quillet.sh test installs it)"
+    # The packaged configuration, not the user's: the frame and the placement rules are then
+    # the same on every machine. No session manager, and no autostart (plain openbox never
+    # runs one; openbox-session would).
+    XDG_CONFIG_HOME="$session/wm-config" openbox --sm-disable \
+        --config-file /etc/xdg/openbox/rc.xml >"$session/wm.log" 2>&1 &
+    wm_pid=$!
+    # The manager announces itself on the root window once it has taken over the screen.
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        kill -0 "$wm_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    cat "$session/wm.log" >&2
+    fail "$wm did not start"
+}
+
+# begin_test <quillet binary> <screenshot dir> [window manager]: what every test starts with.
+# Sets $binary, $shots (a subdirectory per window manager) and $wm, makes $work, a fresh
+# directory for the test's files, and starts a 1024x768 display (DISPLAY is set), with the
+# window manager if one is named.
 begin_test() {
-    binary=$1
-    shots=$2
+    binary=$(realpath "$1")
+    wm=${3:-}
+    shots=$2${wm:+/$wm}
     mkdir -p "$shots"
-    start_display 1024x768
     work=$(mktemp -d)
+    # The display's own files live apart, so a program listing $work sees only the test's.
+    session=$(mktemp -d)
+    # Qt wants a private runtime directory and warns on every start without one.
+    export XDG_RUNTIME_DIR="$session/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    start_display 1024x768
+    [ -z "$wm" ] || start_window_manager "$wm"
 }
 
 # wait_window <seconds> <xdotool search args...>: prints the first matching window id.
@@ -62,10 +114,125 @@ wait_window() {
     return 1
 }
 
-# geometry <window>: prints "x y width height".
-geometry() {
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    echo "$X $Y $WIDTH $HEIGHT"
+# client_geometry <window>: prints "x y width height" of the client area, x and y on the
+# screen. Under a window manager the client sits inside a frame; this is the inside.
+client_geometry() {
+    xwininfo -id "$1" | awk '
+        /Absolute upper-left X:/ { x = $NF }
+        /Absolute upper-left Y:/ { y = $NF }
+        /^ *Width:/ { w = $NF }
+        /^ *Height:/ { h = $NF }
+        END { print x, y, w, h }'
+}
+
+# frame_window <window>: the window's ancestor that is a child of the root, which is the
+# window manager's frame, or the window itself when nothing reparented it.
+frame_window() {
+    local id=$1 info parent root
+    while :; do
+        info=$(xwininfo -children -id "$id")
+        root=$(awk '/Root window id:/ { print $4 }' <<<"$info")
+        parent=$(awk '/Parent window id:/ { print $4 }' <<<"$info")
+        [ "$parent" = "$root" ] && break
+        id=$parent
+    done
+    echo "$id"
+}
+
+# outer_geometry <window>: prints "x y width height" of the window as the user sees it on
+# the screen, frame, title bar and X border included.
+outer_geometry() {
+    xwininfo -id "$(frame_window "$1")" | awk '
+        /Absolute upper-left X:/ { x = $NF }
+        /Absolute upper-left Y:/ { y = $NF }
+        /^ *Width:/ { w = $NF }
+        /^ *Height:/ { h = $NF }
+        /Border width:/ { b = $NF }
+        END { print x, y, w + 2 * b, h + 2 * b }'
+}
+
+# settled_outer_geometry <window>: outer_geometry once it has stayed the same for half a
+# second. A window manager frames a new window after it is mapped, and the program corrects
+# its size for the frame after that; what counts is where the window comes to rest.
+settled_outer_geometry() {
+    local now last="" same=0
+    for _ in $(seq 1 50); do
+        now=$(outer_geometry "$1")
+        if [ "$now" = "$last" ]; then
+            same=$((same + 1))
+            [ "$same" -ge 5 ] && break
+        else
+            same=0
+            last=$now
+        fi
+        sleep 0.1
+    done
+    echo "$now"
+}
+
+# frame_extents <window>: prints "left right top bottom" as the window manager declares
+# them (_NET_FRAME_EXTENTS), "0 0 0 0" without one.
+frame_extents() {
+    local line
+    line=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null || true)
+    if [[ $line == *=* ]]; then
+        tr -d ',' <<<"${line#*= }"
+    else
+        echo "0 0 0 0"
+    fi
+}
+
+# pointer_to <window> <x> <y>: the pointer to client coordinates of a window.
+pointer_to() {
+    local wx wy X Y
+    read -r wx wy _ _ < <(client_geometry "$1")
+    eval "$(xdotool getmouselocation --shell)"
+    # --sync waits for the pointer to arrive, which a pointer already there never does.
+    [ "$X $Y" = "$((wx + $2)) $((wy + $3))" ] ||
+        xdotool mousemove --sync $((wx + $2)) $((wy + $3))
+}
+
+# click_at <window> <x> <y> [modifier]: a click at client coordinates of a window.
+click_at() {
+    local mod=${4:-}
+    pointer_to "$1" "$2" "$3"
+    if [ -n "$mod" ]; then
+        xdotool keydown "$mod" click 1 keyup "$mod"
+    else
+        xdotool click 1
+    fi
+}
+
+# wait_gone <seconds> <xdotool search args...>: waits until no window matches.
+wait_gone() {
+    local seconds=$1
+    shift
+    for _ in $(seq 1 $((seconds * 10))); do
+        xdotool search "$@" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# wait_focus <seconds> <window>: until the X keyboard focus is on <window>.
+wait_focus() {
+    for _ in $(seq 1 $(($1 * 10))); do
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# sample_pixels <image> <x0> <y0> <x,y>...: prints the colour (#RRGGBB) of each point, one a
+# line, the points counted from x0,y0. One decode of the image for all of them.
+sample_pixels() {
+    local image=$1 x0=$2 y0=$3 point crops=()
+    shift 3
+    for point in "$@"; do
+        crops+=('(' -clone 0 -crop "1x1+$((x0 + ${point%,*}))+$((y0 + ${point#*,}))" +repage ')')
+    done
+    convert "$image" "${crops[@]}" -delete 0 +append -depth 8 txt:- |
+        awk 'NR > 1 { print substr($3, 1, 7) }'
 }
 
 # end_program <window>: Esc on the program's window must end it within five seconds, with
@@ -85,6 +252,6 @@ end_program() {
 }
 
 fail() {
-    echo "FAIL: $*" >&2
+    echo "FAIL${wm:+ (under $wm)}: $*" >&2
     exit 1
 }
