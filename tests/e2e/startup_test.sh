@@ -16,6 +16,17 @@ read -r x y w h < <(outer_geometry "$splash")
 [ "$w $h" = "302 195" ] || fail "splash size $w x $h"
 [ "$x $y" = "361 286" ] || fail "splash position $x,$y"
 import -window root "$shots/splash.png"
+# A splash-screen window, which window managers and task bars know: no frame, no task-bar
+# entry, and no title of its own.
+type=$(xprop -id "$splash" _NET_WM_WINDOW_TYPE)
+case "$type" in
+*_NET_WM_WINDOW_TYPE_SPLASH*) ;;
+*) fail "splash window type: $type" ;;
+esac
+title=$(xprop -id "$splash" WM_NAME)
+case "$title" in
+*'"Quillet"'*) fail "the splash is titled: $title" ;;
+esac
 
 main=$(wait_window 10 --onlyvisible --name '^Quillet 1\.32$') || fail "no main window"
 # The outer size counts the frame: a window manager's title bar and borders come out of the
