@@ -73,6 +73,7 @@ SelectForm::SelectForm(FileSystem& fs, Prompter& prompter, std::function<void()>
     p.setColor(QPalette::Window, QColor(128, 128, 128));
     setPalette(p);
 
+    installAccessibility();
     createControls();
     connectHandlers();
     Form_Initialize();

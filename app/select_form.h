@@ -86,6 +86,7 @@ private:
     void createControls();
     void connectHandlers();
     void installHelp();
+    static void installAccessibility();
 
     // SourceBrowser::View: the browser's state shown in the controls.
     void drivesChanged() override;

@@ -5,6 +5,8 @@
 #include "app/select_form.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -17,6 +19,9 @@ namespace quillet {
 void SelectForm::ImprimaRodape(std::int16_t Index)
 {
     Rodape->setText(QString::fromStdString(RodapeText(Index)));
+    // Announced to assistive technology: the status line's text is its name.
+    QAccessibleEvent changed(Rodape, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
     // Left, top and width stay; the height follows the lines the text wraps onto, growing
     // downward and shrinking again. An empty text has no height for a width: keep one line.
     const int width = Rodape->width();
@@ -31,25 +36,73 @@ struct HelpEntry
     std::int16_t index;
     bool onFocus;
     bool onMouseMove;
+    // What assistive technology calls the control: the label the background picture shows
+    // beside it, or the button's caption.
+    const char* accessibleName;
 };
 
 // Which control shows which text on which event. The drive list says nothing under the
 // mouse, the number column nothing on the focus.
 const HelpEntry kHelp[] = {
-    {MainWindowControl::Drive1, 1, true, false},
-    {MainWindowControl::Dir1, 2, true, true},
-    {MainWindowControl::NameList, 3, true, true},
-    {MainWindowControl::Cancelar, 4, true, true},
-    {MainWindowControl::FiltSt, 5, true, true},
-    {MainWindowControl::FinalPreffix, 6, true, true},
-    {MainWindowControl::StNumber, 7, true, true},
-    {MainWindowControl::IncrementValue, 8, true, true},
-    {MainWindowControl::Accept, 9, true, true},
-    {MainWindowControl::Desmarcar, 10, true, true},
-    {MainWindowControl::List1, 11, false, true},
-    {MainWindowControl::RenFiles, 12, true, true},
-    {MainWindowControl::Renomear, 13, true, true},
+    {MainWindowControl::Drive1, 1, true, false, "Drive"},
+    {MainWindowControl::Dir1, 2, true, true, "Directory"},
+    {MainWindowControl::NameList, 3, true, true, "Source files"},
+    {MainWindowControl::Cancelar, 4, true, true, "QUIT"},
+    {MainWindowControl::FiltSt, 5, true, true, "filter"},
+    {MainWindowControl::FinalPreffix, 6, true, true, "prefix"},
+    {MainWindowControl::StNumber, 7, true, true, "starting number"},
+    {MainWindowControl::IncrementValue, 8, true, true, "increment"},
+    {MainWindowControl::Accept, 9, true, true, "SELECT"},
+    {MainWindowControl::Desmarcar, 10, true, true, "UNSELECT"},
+    {MainWindowControl::List1, 11, false, true, "Numbers"},
+    {MainWindowControl::RenFiles, 12, true, true, "Target files"},
+    {MainWindowControl::Renomear, 13, true, true, "RENAME"},
 };
+
+// The status line is a status bar to assistive technology, and its text is its name, so
+// that a change of the text is announced.
+class StatusLineAccessible : public QAccessibleWidget
+{
+public:
+    explicit StatusLineAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::StatusBar) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name || t == QAccessible::Value)
+            return static_cast<const QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// On Linux a combo box is named by its current text, and by a label's relation; the drive
+// list has no label widget (its heading is in the picture), so it is named like the others
+// and keeps its text as its value.
+class DriveListAccessible : public QAccessibleWidget
+{
+public:
+    explicit DriveListAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return static_cast<const QComboBox*>(widget())->currentText();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* mainWindowFactory(const QString& className, QObject* object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto* w = static_cast<QWidget*>(object);
+    if (className == QLatin1String("QLabel") &&
+        w->objectName() == QLatin1String(mainWindowControl(MainWindowControl::Rodape).name))
+        return new StatusLineAccessible(w);
+    if (className == QLatin1String("QComboBox") &&
+        w->objectName() == QLatin1String(mainWindowControl(MainWindowControl::Drive1).name))
+        return new DriveListAccessible(w);
+    return nullptr;
+}
 
 const char* const kIndexProperty = "quilletHelpIndex";
 const char* const kOnFocusProperty = "quilletHelpOnFocus";
@@ -81,6 +134,8 @@ void SelectForm::installHelp()
 {
     for (const HelpEntry& entry : kHelp) {
         auto* w = findChild<QWidget*>(QString::fromLatin1(mainWindowControl(entry.control).name));
+        w->setAccessibleName(QString::fromLatin1(entry.accessibleName));
+        w->setAccessibleDescription(QString::fromStdString(RodapeText(entry.index)));
         w->setProperty(kIndexProperty, int(entry.index));
         w->setProperty(kOnFocusProperty, entry.onFocus);
         w->setProperty(kOnMouseMoveProperty, entry.onMouseMove);
@@ -99,6 +154,17 @@ void SelectForm::installHelp()
         }
     }
     Rodape->installEventFilter(this);
+}
+
+void SelectForm::installAccessibility()
+{
+    // Before any control exists: Qt makes a control's accessible interface the first time
+    // anything about it changes, and keeps it.
+    static const bool installed = [] {
+        QAccessible::installFactory(mainWindowFactory);
+        return true;
+    }();
+    (void)installed;
 }
 
 bool SelectForm::eventFilter(QObject* watched, QEvent* event)

@@ -48,7 +48,6 @@ Extension::Extension(QWidget* parent)
     auto place = [tpp](QWidget* w, ExtensionControl id) {
         const LayoutRow<ExtensionControl>& row = extensionControl(id);
         w->setObjectName(QString::fromLatin1(row.name));
-        w->setAccessibleName(w->objectName());
         w->setGeometry(twipsToPixels(row.twips, tpp));
     };
 
@@ -97,7 +96,17 @@ Extension::Extension(QWidget* parent)
             makeLabel(this, QString::fromLatin1(row.text), arialFont(row.points, row.bold),
                       (row.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
         place(label, row.id);
+        if (row.id == ExtensionControl::Label1) {
+            // The text box is named by the question above it, and the notes beside and below
+            // it describe it.
+            label->setBuddy(m_changeString);
+            m_changeString->setAccessibleName(label->text());
+        }
     }
+    m_changeString->setAccessibleDescription(
+        QStringLiteral("(up to 255 characters) FILL THIS BOX WITH AN ASTERISK IF YOU WANT TO KEEP "
+                       "THE EXTENSION UNTOUCHED. IF YOU LEAVE THIS BOX EMPTY THE PROGRAM WILL "
+                       "GENERATE TARGET FILES WITHOUT EXTENSION"));
 
     setTabOrder(m_changeString, m_command1);
     setTabOrder(m_command1, m_command2);

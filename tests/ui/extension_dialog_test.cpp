@@ -1,5 +1,6 @@
 #include "dialogs/extension.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QImage>
@@ -167,7 +168,15 @@ TEST_F(ExtensionDialogTest, ControlsHaveTheirDesignedGeometryTextAndFont)
         SCOPED_TRACE(c.name);
         QWidget* w = child<QWidget>(c.name);
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->accessibleName().toStdString(), c.name);
+        // What assistive technology reads: a label's or a button's text, and for the box the
+        // question above it.
+        std::string spoken = c.text;
+        std::erase(spoken, '&');
+        if (std::string(c.name) == "ChangeString")
+            spoken = "Rename the files sequentially and use the following name as extension to "
+                     "the target file(s) name";
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).toStdString(),
+                  spoken);
         EXPECT_EQ(w->geometry(), QRect(c.twips.x() / 15, c.twips.y() / 15, c.twips.width() / 15,
                                        c.twips.height() / 15));
         EXPECT_EQ(textOf(w), c.text);

@@ -41,12 +41,13 @@ TEST_F(SelectFormTest, ControlsHaveTheirCaptionsAndFonts)
         const char* caption;
         double points;
         bool bold;
+        const char* accessibleName;
     };
     const Row table[] = {
-        {"Accept", ">> &SELECT >>", 9.75, true},
-        {"Desmarcar", "<< &UNSELECT <<", 9.75, true},
-        {"Renomear", "&RENAME", 12, true},
-        {"Cancelar", "&QUIT", 9.75, false},
+        {"Accept", ">> &SELECT >>", 9.75, true, "SELECT"},
+        {"Desmarcar", "<< &UNSELECT <<", 9.75, true, "UNSELECT"},
+        {"Renomear", "&RENAME", 12, true, "RENAME"},
+        {"Cancelar", "&QUIT", 9.75, false, "QUIT"},
     };
     for (const Row& r : table) {
         SCOPED_TRACE(r.name);
@@ -55,7 +56,7 @@ TEST_F(SelectFormTest, ControlsHaveTheirCaptionsAndFonts)
         EXPECT_EQ(b->font().family(), "Liberation Sans");
         EXPECT_DOUBLE_EQ(b->font().pointSizeF(), r.points);
         EXPECT_EQ(b->font().bold(), r.bold);
-        EXPECT_EQ(b->accessibleName(), r.name);
+        EXPECT_EQ(b->accessibleName(), r.accessibleName);
     }
     EXPECT_TRUE(button("Renomear")->isDefault());
     EXPECT_EQ(child<QLabel>("Rodape")->font().pointSizeF(), 8.25);
