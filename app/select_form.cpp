@@ -4,6 +4,7 @@
 #include "app/release_button.h"
 #include "browse/dir_list_widget.h"
 #include "browse/eliding_delegate.h"
+#include "browse/file_drop_view.h"
 #include "browse/name_list_model.h"
 #include "browse/pattern_edit.h"
 #include "browse/wildcard.h"
@@ -28,6 +29,7 @@
 #include <QShortcut>
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 
 namespace quillet {
 
@@ -166,13 +168,13 @@ void SelectForm::createControls()
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
 
     m_renModel = new NameListModel(m_renameList.names(), this);
-    RenFiles = new QListView(this);
+    RenFiles = new FileDropView(this);
     RenFiles->setModel(m_renModel);
     place(RenFiles, MainWindowControl::RenFiles);
     setBackground(RenFiles, orange);
     RenFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
-    for (QListView* list : {List1, RenFiles}) {
+    for (QListView* list : {List1, static_cast<QListView*>(RenFiles)}) {
         // Not tab stops: they get the focus by mouse only.
         list->setFocusPolicy(Qt::ClickFocus);
         list->setUniformItemSizes(true);
@@ -181,7 +183,7 @@ void SelectForm::createControls()
         list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     }
     NameList->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    for (QListView* list : {NameList, List1, RenFiles}) {
+    for (QListView* list : {NameList, List1, static_cast<QListView*>(RenFiles)}) {
         list->setItemDelegate(new ElidingDelegate(list));
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setTextElideMode(Qt::ElideRight);
@@ -256,6 +258,7 @@ void SelectForm::connectHandlers()
     }
     connect(RenFiles, &QListView::clicked, this, [this] { RenFiles_Click(); });
     connect(RenFiles, &QListView::doubleClicked, this, [this] { RenFiles_DblClick(); });
+    connect(RenFiles, &FileDropView::filesDropped, this, &SelectForm::RenFiles_DragDrop);
     connect(List1, &QListView::clicked, this, [this] { List1_Click(); });
     connect(Renomear, &QPushButton::clicked, this, &SelectForm::Renomear_Click);
     connect(Cancelar, &QPushButton::clicked, this, &SelectForm::Cancelar_Click);
@@ -367,9 +370,13 @@ std::vector<int> SelectForm::chosenRows(QListView* view, bool ShiftDown) const
 
 void SelectForm::AddToRenlist(bool ShiftDown)
 {
+    addRows(chosenRows(NameList, ShiftDown));
+}
+
+void SelectForm::addRows(const std::vector<int>& rows)
+{
     setBusy(true);
-    RenameList::Offer offer =
-        m_renameList.offer(m_browser.fileNames(), chosenRows(NameList, ShiftDown));
+    RenameList::Offer offer = m_renameList.offer(m_browser.fileNames(), rows);
     m_renModel->beginAppend(int(offer.added.size()));
     m_renameList.append(std::move(offer.added));
     m_renModel->endAppend();
@@ -459,6 +466,50 @@ void SelectForm::NameList_DblClick()
 void SelectForm::RenFiles_DblClick()
 {
     EraseFromRenlist(false);
+}
+
+void SelectForm::RenFiles_DragDrop(const std::vector<std::string>& paths)
+{
+    const SourceBrowser::Drop drop = m_browser.classifyDrop(paths);
+    switch (drop.kind) {
+    case SourceBrowser::Drop::Nothing:
+        return;
+    case SourceBrowser::Drop::SeveralDirectories:
+        m_prompter.show(kProgramTitle,
+                        "The dropped files come from several directories.\r"
+                        "Drop the files of one directory at a time.",
+                        kStyleExclamationOk);
+        return;
+    case SourceBrowser::Drop::Folder:
+        m_browser.goTo(drop.directory);
+        return;
+    case SourceBrowser::Drop::Files:
+        break;
+    }
+    // Files of another directory: the browser goes there first, as a change of directory.
+    if (drop.directory != m_browser.fileListDirectory() && !m_browser.goTo(drop.directory))
+        return;
+    const std::vector<std::string>& listed = m_browser.fileNames();
+    std::unordered_map<std::string_view, int> rowOf;
+    rowOf.reserve(listed.size());
+    for (std::size_t r = 0; r < listed.size(); ++r)
+        rowOf.emplace(listed[r], int(r));
+    std::vector<int> rows;
+    int missing = 0;
+    for (const std::string& name : drop.names) {
+        const auto it = rowOf.find(name);
+        if (it == rowOf.end())
+            ++missing;
+        else if (std::find(rows.begin(), rows.end(), it->second) == rows.end())
+            rows.push_back(it->second);
+    }
+    addRows(rows);
+    if (missing > 0)
+        m_prompter.show(kProgramTitle,
+                        std::to_string(missing) +
+                            " of the dropped files are not in the file list (hidden, or not "
+                            "matching the pattern) and were not added.",
+                        kStyleExclamationOk);
 }
 
 // Both lists scroll one row per step, so a list's scroll position is its first visible row.

@@ -22,6 +22,7 @@ class QPushButton;
 namespace quillet {
 
 class DirListWidget;
+class FileDropView;
 class FileSystem;
 class NameListModel;
 class PatternEdit;
@@ -63,6 +64,7 @@ public:
     void Desmarcar_MouseUp(Qt::KeyboardModifiers modifiers);
     void RenFiles_Click();
     void RenFiles_DblClick();
+    void RenFiles_DragDrop(const std::vector<std::string>& paths);
     void List1_Click();
     void Renomear_Click();
     void Command1_Click();
@@ -101,6 +103,8 @@ private:
     // ascending.
     std::vector<int> chosenRows(QListView* view, bool ShiftDown) const;
     void emptyRenameList();
+    // Offers rows of the file list, in the given order, as SELECT does.
+    void addRows(const std::vector<int>& rows);
     bool numbersGoBelowZero();
     bool runGaveHiddenNames() const;
     void closeExtension();
@@ -130,7 +134,7 @@ private:
     QPushButton* Renomear = nullptr;
     QPushButton* Cancelar = nullptr;
     QListView* List1 = nullptr;
-    QListView* RenFiles = nullptr;
+    FileDropView* RenFiles = nullptr;
     QLabel* Rodape = nullptr;
 
     NameListModel* m_nameModel = nullptr;

@@ -7,6 +7,8 @@
 #include "platform/prompter.h"
 #include "rename/file_error.h"
 
+#include <algorithm>
+
 namespace quillet {
 
 namespace {
@@ -259,6 +261,50 @@ void SourceBrowser::setShowHidden(bool show)
     replaceFileList(m_fileListDir, m_fileListPattern, std::move(names));
     m_view.setBusy(false);
     reportFileList(status, truncated);
+}
+
+SourceBrowser::Drop SourceBrowser::classifyDrop(const std::vector<std::string>& paths)
+{
+    Drop drop;
+    for (const std::string& path : paths) {
+        const std::size_t slash = path.rfind('/');
+        if (path.empty() || path.front() != '/' || slash == std::string::npos ||
+            slash + 1 == path.size())
+            continue;
+        std::string dir = slash == 0 ? std::string("/") : path.substr(0, slash);
+        std::string name = path.substr(slash + 1);
+        // A folder is a subdirectory of its parent; asking the parent works on every file
+        // system the browser can show.
+        std::vector<std::string> subdirs;
+        const bool folder = m_fs.listSubdirectories(dir, subdirs).ok() &&
+                            std::find(subdirs.begin(), subdirs.end(), name) != subdirs.end();
+        if (folder) {
+            if (drop.kind != Drop::Nothing)
+                return {Drop::SeveralDirectories, {}, {}};
+            drop = {Drop::Folder, path, {}};
+            continue;
+        }
+        if (drop.kind == Drop::Folder || (drop.kind == Drop::Files && dir != drop.directory))
+            return {Drop::SeveralDirectories, {}, {}};
+        drop.kind = Drop::Files;
+        drop.directory = std::move(dir);
+        drop.names.push_back(std::move(name));
+    }
+    return drop;
+}
+
+bool SourceBrowser::goTo(const std::string& dir)
+{
+    if (dir == m_directory) {
+        readDirectory();
+        return true;
+    }
+    const FsStatus status = setDirectory(dir);
+    if (!status.ok()) {
+        reportSystemFailure(pendingError(status, dir), m_prompter);
+        return false;
+    }
+    return true;
 }
 
 void SourceBrowser::directoryKeyPress(int keyAscii, int highlighted)

@@ -86,6 +86,26 @@ public:
     // The same, for the next reading only: the caller reads the lists itself.
     void showHiddenFromNextReading() { m_showHidden = true; }
 
+    // What a drop of `paths` (absolute, in the order dropped) asks for: one folder to open,
+    // or files of one directory to add; files of several directories are refused.
+    struct Drop
+    {
+        enum Kind
+        {
+            Nothing,
+            Folder,
+            Files,
+            SeveralDirectories,
+        } kind = Nothing;
+        std::string directory; // the folder, or the files' directory
+        std::vector<std::string> names; // the files' names, in the order dropped
+    };
+    Drop classifyDrop(const std::vector<std::string>& paths);
+
+    // Goes to `dir` as a change of directory does (the lists are read, the rename list is
+    // voided); a directory that cannot be listed is reported and nothing changes.
+    bool goTo(const std::string& dir);
+
     // A character typed in the directory list while row `highlighted` is highlighted (-1 for
     // none): the space key opens that entry and reads the file list again.
     void directoryKeyPress(int keyAscii, int highlighted);

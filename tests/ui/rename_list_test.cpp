@@ -4,8 +4,11 @@
 #include "rename/target_names.h"
 #include "support/select_form_fixture.h"
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QUrl>
 #include <cstdio>
 
 namespace quillet::testing {
@@ -456,6 +459,107 @@ TEST_F(RenameListTest, TheKeyboardActsOnSelectAndUnselectAsAMouseReleaseWithOrWi
         }
         form.reset();
     }
+}
+
+// Files dropped from a file manager, with the MIME data a file manager gives.
+class DropTest : public RenameListTest
+{
+protected:
+    void SetUp() override
+    {
+        RenameListTest::SetUp();
+        fs.addFile("/home/user/photos", "DSC_7.JPG");
+        fs.addFile("/home/user/photos", "DSC_8.JPG");
+        fs.addFile("/home/user", ".hidden.jpg");
+    }
+
+    // Drags `paths` over the rename list and drops them there; whether the list took them.
+    bool drop(std::initializer_list<const char*> paths)
+    {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const char* p : paths)
+            urls.push_back(QUrl::fromLocalFile(QString::fromUtf8(p)));
+        data.setUrls(urls);
+        QWidget* target = list("RenFiles")->viewport();
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &dropped);
+        return dropped.isAccepted();
+    }
+};
+
+TEST_F(DropTest, DroppedFilesAreAddedInTheOrderDroppedAsSelectWouldAddThem)
+{
+    open();
+    ASSERT_TRUE(drop({"/home/user/notes.txt", "/home/user/IMG_2.JPG", "/home/user/IMG_1.JPG"}));
+    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"notes.txt", "IMG_2.JPG", "IMG_1.JPG"}));
+    EXPECT_EQ(rows("List1"), numbers({1, 2, 3}));
+    EXPECT_TRUE(button("Renomear")->isEnabled());
+
+    // Listed ones are skipped, a name dropped twice counts once, a hidden one is not in the
+    // file list and is said so.
+    ASSERT_TRUE(drop({"/home/user/IMG_1.JPG", "/home/user/README", "/home/user/README",
+                      "/home/user/.hidden.jpg"}));
+    EXPECT_EQ(rows("RenFiles"),
+              (std::vector<std::string>{"notes.txt", "IMG_2.JPG", "IMG_1.JPG", "README"}));
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].title, "Quillet 1.32");
+    EXPECT_EQ(prompter.shown()[0].text, "1 of the dropped files are not in the file list (hidden, "
+                                        "or not matching the pattern) and were not added.");
+
+    // The increment is checked as after SELECT.
+    prompter.clear();
+    setText("StNumber", "0001");
+    setText("IncrementValue", "-1");
+    ASSERT_TRUE(drop({"/home/user/IMG_10.JPG"}));
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].title, IncrementErrorTitle());
+}
+
+TEST_F(DropTest, FilesOfAnotherDirectoryMoveTheBrowserThereFirst)
+{
+    open();
+    select("NameList", {0});
+    releaseOn("Accept");
+    ASSERT_TRUE(drop({"/home/user/photos/DSC_8.JPG", "/home/user/photos/DSC_7.JPG"}));
+    EXPECT_EQ(form->fileListDirectory(), "/home/user/photos");
+    EXPECT_EQ(rows("NameList"), (std::vector<std::string>{"DSC_7.JPG", "DSC_8.JPG"}));
+    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"DSC_8.JPG", "DSC_7.JPG"}))
+        << "the lists were emptied first, then the drop added in its order";
+    EXPECT_TRUE(prompter.shown().empty());
+}
+
+TEST_F(DropTest, FilesOfSeveralDirectoriesAreRefusedAndAFolderIsOpened)
+{
+    open();
+    select("NameList", {0});
+    releaseOn("Accept");
+    const std::vector<std::string> before = rows("RenFiles");
+    ASSERT_TRUE(drop({"/home/user/IMG_1.JPG", "/home/user/photos/DSC_7.JPG"}));
+    EXPECT_EQ(rows("RenFiles"), before);
+    EXPECT_EQ(form->fileListDirectory(), "/home/user");
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].text, "The dropped files come from several directories.\r"
+                                        "Drop the files of one directory at a time.");
+
+    prompter.clear();
+    ASSERT_TRUE(drop({"/home/user/photos"}));
+    EXPECT_EQ(form->fileListDirectory(), "/home/user/photos");
+    EXPECT_EQ(rows("NameList"), (std::vector<std::string>{"DSC_7.JPG", "DSC_8.JPG"}));
+    EXPECT_TRUE(rows("RenFiles").empty());
+    EXPECT_TRUE(prompter.shown().empty());
+
+    // Text that is no file is not taken at all.
+    QMimeData text;
+    text.setText("IMG_1.JPG");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list("RenFiles")->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
 }
 
 class AlignTest : public RenameListTest
