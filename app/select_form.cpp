@@ -551,12 +551,12 @@ void SelectForm::Command1_Click()
         setCursor(Qt::BusyCursor);
         const RunEnding ending = RenameIt();
         unsetCursor();
-        if (ending.end == RunEnd::Unexplained) {
-            // A failure the program has no message for: the platform's own text, then the
-            // window goes back to normal. The lists are not read again, so they still show
-            // what was there before the run.
+        if (ending.end != RunEnd::Completed) {
             closeExtension();
-            reportSystemFailure(ending.error, m_prompter);
+            // A failure the program has no message for: the platform's own text.
+            if (ending.end == RunEnd::Unexplained)
+                reportSystemFailure(ending.error, m_prompter);
+            resumeAfter(ending.renamed);
             return;
         }
     }
@@ -567,6 +567,28 @@ void SelectForm::Command1_Click()
             m_browser.showHiddenFromNextReading();
         ReadDirectory();
     }
+}
+
+void SelectForm::resumeAfter(std::size_t renamed)
+{
+    // The rows renamed are done; the rest stay in their order, and the starting number is the
+    // one the failing row would have had, so the column and a second RENAME continue the
+    // numbering once the user has removed the cause.
+    RunState state = RunState::start(text(StNumber), text(IncrementValue));
+    for (std::size_t row = 0; row < renamed; ++row)
+        state.advance();
+    std::vector<int> done(renamed);
+    std::iota(done.begin(), done.end(), 0);
+    m_renModel->beginReplace();
+    m_renameList.removeRows(done);
+    m_renModel->endReplace();
+    StNumber->setText(
+        QString::fromUtf8(state.NumberText.data(), qsizetype(state.NumberText.size())));
+    RedrawNumbers();
+    if (!m_renameList.renameEnabled())
+        Renomear->setEnabled(false);
+    // The file list shows the directory as it is now, the renamed files under their new names.
+    m_browser.refreshFileList();
 }
 
 bool SelectForm::runGaveHiddenNames() const

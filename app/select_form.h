@@ -107,6 +107,7 @@ private:
     void addRows(const std::vector<int>& rows);
     bool numbersGoBelowZero();
     bool runGaveHiddenNames() const;
+    void resumeAfter(std::size_t renamed);
     void closeExtension();
 
     FileSystem& m_fs;

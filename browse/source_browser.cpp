@@ -253,8 +253,13 @@ void SourceBrowser::openEntry(int row)
 void SourceBrowser::setShowHidden(bool show)
 {
     m_showHidden = show;
-    m_view.setBusy(true);
     fillDirectoryList(m_directory);
+    refreshFileList();
+}
+
+void SourceBrowser::refreshFileList()
+{
+    m_view.setBusy(true);
     std::vector<std::string> names;
     bool truncated = false;
     const FsStatus status = listFileList(m_fileListDir, m_fileListPattern, names, truncated);

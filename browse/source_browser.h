@@ -83,6 +83,9 @@ public:
     // rename list keeps its names, which still belong to the file list's directory.
     bool showsHidden() const { return m_showHidden; }
     void setShowHidden(bool show);
+    // Lists the file list's directory again with its pattern, keeping the rename list: after
+    // a run that stopped, the list shows the directory as it is now.
+    void refreshFileList();
     // The same, for the next reading only: the caller reads the lists itself.
     void showHiddenFromNextReading() { m_showHidden = true; }
 
@@ -97,7 +100,7 @@ public:
             Files,
             SeveralDirectories,
         } kind = Nothing;
-        std::string directory; // the folder, or the files' directory
+        std::string directory;          // the folder, or the files' directory
         std::vector<std::string> names; // the files' names, in the order dropped
     };
     Drop classifyDrop(const std::vector<std::string>& paths);

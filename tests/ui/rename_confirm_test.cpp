@@ -121,11 +121,40 @@ TEST_F(RenameConfirmTest, AFailureWithAMessageLeavesEarlierRowsRenamedAndLaterRo
         EXPECT_EQ(disk(), (std::set<std::string>{"X1.TXT", "X2.TXT", "C.TXT", "D.TXT", "E.TXT"}));
         ASSERT_EQ(prompter.shown().size(), 1u);
         EXPECT_EQ(prompter.shown()[0].text, *FileErrorMessage(c.code));
-        // Not refreshed: the lists keep every row, also the ones renamed already.
-        EXPECT_EQ(rows("RenFiles").size(), 5u);
-        EXPECT_EQ(rows("NameList").size(), 5u);
+        // The rows not renamed wait for a second RENAME, numbered on from the failing row;
+        // the file list shows the directory as it is now.
+        EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"C.TXT", "D.TXT", "E.TXT"}));
+        EXPECT_EQ(edit("StNumber")->text(), "3");
+        EXPECT_EQ(rows("List1"), (std::vector<std::string>{" 3", " 4", " 5"}));
+        EXPECT_EQ(rows("NameList"),
+                  (std::vector<std::string>{"C.TXT", "D.TXT", "E.TXT", "X1.TXT", "X2.TXT"}));
         resetWindow();
     }
+}
+
+TEST_F(RenameConfirmTest, AStoppedRunIsFinishedByASecondRenameWithContinuousNumbers)
+{
+    prepare({"a.TXT", "b.TXT", "c.TXT", "d.TXT", "e.TXT", "f.TXT"}, "P", "0001", "1");
+    // The third row's target is taken meanwhile by a file that is not in the rename list.
+    fs.addFile(kDir, "P0003.TXT");
+    confirm();
+    EXPECT_EQ(disk(), (std::set<std::string>{"P0001.TXT", "P0002.TXT", "P0003.TXT", "c.TXT",
+                                             "d.TXT", "e.TXT", "f.TXT"}));
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].text, *FileErrorMessage(58));
+    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"c.TXT", "d.TXT", "e.TXT", "f.TXT"}));
+    EXPECT_EQ(edit("StNumber")->text(), "0003");
+    EXPECT_EQ(rows("List1"), (std::vector<std::string>{" 3", " 4", " 5", " 6"}));
+    EXPECT_TRUE(button("Renomear")->isEnabled());
+
+    // The user moves the clashing file away and presses RENAME again.
+    fs.files[kDir].erase("P0003.TXT");
+    prompter.clear();
+    confirm();
+    EXPECT_TRUE(prompter.shown().empty());
+    EXPECT_EQ(disk(), (std::set<std::string>{"P0001.TXT", "P0002.TXT", "P0003.TXT", "P0004.TXT",
+                                             "P0005.TXT", "P0006.TXT"}));
+    EXPECT_TRUE(rows("RenFiles").empty());
 }
 
 TEST_F(RenameConfirmTest, AFailureWithoutAMessageShowsThePlatformTextAndGoesOn)
@@ -139,7 +168,8 @@ TEST_F(RenameConfirmTest, AFailureWithoutAMessageShowsThePlatformTextAndGoesOn)
     EXPECT_EQ(prompter.shown()[0].style, 48);
     EXPECT_EQ(prompter.shown()[0].text, "Permission denied.\r\rB.TXT");
     EXPECT_TRUE(pointerIsDefault());
-    EXPECT_EQ(rows("RenFiles").size(), 3u);
+    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"B.TXT", "C.TXT"}));
+    EXPECT_EQ(edit("StNumber")->text(), "2");
     EXPECT_EQ(quitCalls, 0);
     // The window is still fully usable.
     releaseOn("Desmarcar", Qt::LeftButton, Qt::ShiftModifier);
