@@ -72,7 +72,7 @@ TEST(NameIndexTest, ALookupReadsFewNames)
     // The stored hash sorts out nearly every other row before a name is read.
     Rows rows;
     for (int i = 0; i < 20000; ++i)
-        rows.names.push_back("F" + std::to_string(i));
+        rows.names.push_back(std::string("F").append(std::to_string(i)));
     NameIndex index;
     index.assign(rows.names.size(), rows);
     rows.reads = 0;
