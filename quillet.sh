@@ -29,13 +29,14 @@ install_missing() {
         "${missing[@]}"
 }
 
-build() { # build <dir> [-DNAME=VALUE...]
+build() { # build <dir> [cmake options: -DNAME=VALUE...]
     local dir=$1 option configure=0
     shift
     [ -f "$dir/build.ninja" ] || configure=1
     # A directory configured before an option was added here gets it now; otherwise CMake is
     # left to ninja, which re-runs it when a CMakeLists.txt changed.
     for option in "$@"; do
+        [[ $option == -D* ]] || continue
         option=${option#-D}
         grep -qx "${option%%=*}:[A-Z]*=${option#*=}" "$dir/CMakeCache.txt" 2>/dev/null ||
             configure=1
@@ -67,9 +68,10 @@ test)
     # at -O3, so Release gets its own build.
     build build-release -DCMAKE_BUILD_TYPE=Release -DQUILLET_WERROR=ON
     # The program alone, as the README builds the package: configuring must not even look
-    # for the test frameworks.
+    # for the test frameworks (so CMake finds those two settings unused, which is the point).
     build build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQUILLET_WERROR=ON \
-        -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+        -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+        --no-warn-unused-cli
     if grep -q '^Qt6Test_DIR:' build-package/CMakeCache.txt; then
         echo "BUILD_TESTING=OFF still looked for Qt Test" >&2
         exit 1
