@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/resources.h"
 #include "app/select_form.h"
 #include "app/splash_form.h"
@@ -7,15 +8,50 @@
 
 #include <QApplication>
 #include <QStyleFactory>
+#include <cstdio>
 #include <memory>
+#include <string_view>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // The command line is read before Qt starts, so --help and --version need no display.
+    const quillet::CommandLine command = quillet::parseCommandLine(argc, argv);
+    switch (command.action) {
+    case quillet::CommandLine::Action::Help:
+        std::fputs(quillet::helpText().c_str(), stdout);
+        return 0;
+    case quillet::CommandLine::Action::Version:
+        std::fputs(quillet::versionText().c_str(), stdout);
+        return 0;
+    case quillet::CommandLine::Action::Error:
+        std::fprintf(stderr, "quillet: %s\n", command.error.c_str());
+        return quillet::kUsageExit;
+    case quillet::CommandLine::Action::Run:
+        break;
+    }
+    // The source browser starts in the working directory.
+    if (!command.directory.empty()) {
+        const std::string error = quillet::enterStartDirectory(command.directory);
+        if (!error.empty()) {
+            std::fprintf(stderr, "quillet: %s\n", error.c_str());
+            return quillet::kUsageExit;
+        }
+    }
+
+    // Qt gets no arguments: every one has been read above, and a directory named like one of
+    // Qt's own options (-style, -platform) must not be taken as one.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     quillet::initResources();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setApplicationName(QStringLiteral("Quillet"));
-    QApplication::setApplicationVersion(QStringLiteral("1.32"));
+    auto latin1 = [](std::string_view text) {
+        return QString::fromLatin1(text.data(), qsizetype(text.size()));
+    };
+    QApplication::setApplicationVersion(latin1(quillet::programVersion()));
+    // Lets the desktop match the windows to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(latin1(quillet::applicationId()));
     // Message boxes and dialogs use the same sans serif as the windows (see the README).
     QApplication::setFont(quillet::arialFont(9));
 

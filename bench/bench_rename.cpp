@@ -51,11 +51,8 @@ public:
         // other set's names, or the two benchmarks would not rename the same files.
         for (int from = 0; from < 2; ++from) {
             RenameJob& job = m_jobs[from];
-            job.directory = m_dir.path();
-            job.rows = m_names[from];
-            job.prefix = std::string(1, kSetPrefix[1 - from]);
-            job.startText = "00000";
-            job.incrementText = "1";
+            job = RenameJob{m_dir.path(), m_names[from], std::string(1, kSetPrefix[1 - from]),
+                            "00000", "1"};
             RunState state = RunState::start(job.startText, job.incrementText);
             for (int i = 0; i < count; ++i, state.advance())
                 if (TargetName(job.prefix, state.NumberText, ExtractExtension(job.rows[i])) !=

@@ -2,14 +2,16 @@
 //   background.bmp  632 x 448, 256 colours, RLE8 (the main window's background with its headings)
 //   splash.bmp      300 x 200, 256 colours, uncompressed (the start-up title picture)
 //   quillet.ico     32 x 32 and 16 x 16, 16 colours each
+//   icon_<N>.png    the same icon for the desktop's icon theme, N x N, full colour
 // Regenerate after a change to the drawing with
 //   ninja -C <build> regenerate_art        (or: <build>/tools/make_art assets)
-// and commit the three files. It needs no display (offscreen platform) and writes the same
+// and commit the files. It needs no display (offscreen platform) and writes the same
 // bytes on every run, so git shows a change only when the pictures changed.
 
 #include "app/main_window_layout.h"
 #include "tools/dib_format.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -536,18 +538,43 @@ QImage drawSplash()
     return canvas;
 }
 
+// The window icon has two drawings, pixel by pixel for the .ico's 16 and 32 pixels. The theme's
+// other sizes scale the nearer of the two, anti-aliased, as a scaled drawing has no pixel grid
+// to keep to.
 QImage drawIcon(int size)
 {
     QImage canvas(size, size, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     QPainter p(&canvas);
-    if (size >= 32) {
-        p.setRenderHint(QPainter::Antialiasing, false);
-        drawPageStack(p, QRectF(10.5, 2.5, 19, 25), QPointF(-3, 2), 3, "1", 15, 1);
+    const int design = size >= 28 ? 32 : 16;
+    const qreal scale = qreal(size) / design;
+    // Scaled up, the one-pixel outline would become a heavy frame: it is kept to a pixel per 48
+    // of the icon's size instead, a little finer than in the 32-pixel drawing.
+    const qreal outline = size == design ? 1 : std::max(1.0, std::round(size / 48.0)) / scale;
+    if (size != design) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
     } else {
-        drawPageStack(p, QRectF(5.5, 0.5, 10, 13), QPointF(-2, 1), 3, "1", 9, 1);
+        p.setRenderHint(QPainter::Antialiasing, false);
     }
+    if (design == 32)
+        drawPageStack(p, QRectF(10.5, 2.5, 19, 25), QPointF(-3, 2), 3, "1", 15, outline);
+    else
+        drawPageStack(p, QRectF(5.5, 0.5, 10, 13), QPointF(-2, 1), 3, "1", 9, outline);
     return canvas;
+}
+
+// The sizes of the icon theme's application icons.
+constexpr int kThemeIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+std::vector<std::uint8_t> png(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG", 0))
+        throw std::runtime_error("cannot encode a PNG");
+    return {bytes.begin(), bytes.end()};
 }
 
 void save(const QString& path, const std::vector<std::uint8_t>& bytes)
@@ -589,6 +616,8 @@ int main(int argc, char** argv)
         const IndexedImage icons[] = {quantise(drawIcon(32), {16, 1, 0}, true),
                                       quantise(drawIcon(16), {16, 1, 0}, true)};
         save(dir + "quillet.ico", quillet::art::writeIco4(icons));
+        for (int size : kThemeIconSizes)
+            save(dir + QString("icon_%1.png").arg(size), png(drawIcon(size)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_art: %s\n", e.what());
         return 1;

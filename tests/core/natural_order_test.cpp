@@ -132,9 +132,10 @@ TEST(NaturalOrder, SortKeyAgreesWithCompare)
         ASSERT_EQ(byKey, sign(naturalCompare(a, b))) << '"' << a << "\" vs \"" << b << '"';
     }
     // Digit counts of 255 and more take the long form of the key.
-    std::string longer = "n" + std::string(300, '1'), shorter = "n" + std::string(299, '9');
+    const std::string longer = std::string("n").append(300, '1');
+    const std::string shorter = std::string("n").append(299, '9');
     EXPECT_GT(naturalSortKey(longer), naturalSortKey(shorter));
-    EXPECT_LT(naturalSortKey("n" + std::string(254, '9')), naturalSortKey(shorter));
+    EXPECT_LT(naturalSortKey(std::string("n").append(254, '9')), naturalSortKey(shorter));
 }
 
 TEST(NaturalOrder, SortNaturalMatchesCompareOnRandomNames)

@@ -20,7 +20,7 @@ std::vector<std::string> numbers(std::initializer_list<int> values)
 {
     std::vector<std::string> out;
     for (int v : values)
-        out.push_back(v < 0 ? std::to_string(v) : " " + std::to_string(v));
+        out.push_back(v < 0 ? std::to_string(v) : std::string(" ").append(std::to_string(v)));
     return out;
 }
 
