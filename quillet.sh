@@ -12,11 +12,7 @@ cd "$here"
 
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang-format fonts-liberation locales-all xvfb xdotool imagemagick x11-utils
-<<<<<<< HEAD
-          openbox)
-=======
-          dpkg-dev file lintian desktop-file-utils appstream)
->>>>>>> pkg
+          openbox dpkg-dev file lintian desktop-file-utils appstream)
 
 install_missing() {
     local missing=()
