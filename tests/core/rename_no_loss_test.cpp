@@ -225,12 +225,11 @@ Expected predict(const Scenario& s)
             fail(kBadFileName, EINVAL, source);
             return e;
         }
+        if (auto fault = s.faults.find(call++); fault != s.faults.end()) {
+            fail(fileErrorCodeForErrno(fault->second, FsOperation::Rename), fault->second, source);
+            return e;
+        }
         if (target != source) {
-            if (auto fault = s.faults.find(call++); fault != s.faults.end()) {
-                fail(fileErrorCodeForErrno(fault->second, FsOperation::Rename), fault->second,
-                     source);
-                return e;
-            }
             if (present.count(target)) {
                 fail(kFileAlreadyExists, EEXIST, source);
                 return e;
@@ -277,10 +276,13 @@ TEST(RenameNoLossTest, RandomRunsNeverLoseOrDuplicateAFile)
         std::erase_if(parentBefore, [](const auto& e) { return e.first.starts_with("run/"); });
 
         testing::FaultInjectingFileSystem fs(*posix);
+        std::vector<std::string> listing;
+        DirectoryIdentity listedDir;
+        ASSERT_TRUE(fs.listFiles(dir, listing, listedDir).ok());
         fs.renameErrno = s.faults;
         std::size_t extensionCalls = 0;
         const RenameOutcome outcome =
-            RunRename(fs, RenameJob{dir, s.rows, s.prefix, s.start, s.increment}, [&] {
+            RunRename(fs, RenameJob{dir, s.rows, s.prefix, s.start, s.increment, listedDir}, [&] {
                 if (extensionCalls >= s.extensionTexts.size()) {
                     ADD_FAILURE() << "extension text asked for beyond the last row";
                     return std::string("*");
