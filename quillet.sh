@@ -10,7 +10,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$here"
 
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang-format fonts-liberation locales-all xvfb xdotool imagemagick x11-utils)
+          clang-format fonts-liberation locales-all xvfb xdotool imagemagick x11-utils
+          libfuse3-dev fuse3 pkg-config)
 
 install_missing() {
     local missing=()

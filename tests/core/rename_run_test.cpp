@@ -3,6 +3,7 @@
 #include "support/fake_file_system.h"
 #include "support/fault_injecting_file_system.h"
 #include "support/temp_dir.h"
+#include "support/test_fuse_mount.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -144,7 +145,8 @@ private:
 class RealBackend : public Backend
 {
 public:
-    RealBackend() : m_fs(makePosixFileSystem())
+    explicit RealBackend(const std::string& parent = testing::TempDir::base())
+        : m_root(parent), m_fs(makePosixFileSystem())
     {
         if (!m_root.makeDir("photos") || !m_root.writeFile("neighbour", "next door"))
             throw std::runtime_error("cannot set up " + m_root.path());
@@ -200,17 +202,45 @@ private:
     testing::FaultInjectingFileSystem m_fs;
 };
 
+struct MountHolder
+{
+    explicit MountHolder(const std::vector<std::string>& modes) : mount(modes) {}
+    testing::TestFuseMount mount;
+};
+
+// A real directory on the test FUSE file system; the mount outlives the directory in it.
+class FuseBackend : private MountHolder, public RealBackend
+{
+public:
+    explicit FuseBackend(const std::vector<std::string>& modes)
+        : MountHolder(modes), RealBackend(mount.path())
+    {
+    }
+};
+
 enum class BackendKind
 {
     Fake,
-    Real
+    Real,
+    Fuse
 };
 
-class RenameRunTest : public ::testing::TestWithParam<BackendKind>
+struct BackendParam
+{
+    const char* name;
+    BackendKind kind;
+    std::vector<std::string> modes; // of the FUSE file system
+};
+
+class RenameRunTest : public ::testing::TestWithParam<BackendParam>
 {
 protected:
     void SetUp() override { reset(); }
-    void TearDown() override { checkOutsideUnchanged(); }
+    void TearDown() override
+    {
+        if (m_backend)
+            checkOutsideUnchanged();
+    }
 
     // A fresh, empty directory (for tables that need one per case).
     void reset()
@@ -218,10 +248,15 @@ protected:
         if (m_backend)
             checkOutsideUnchanged();
         m_backend.reset();
-        if (GetParam() == BackendKind::Fake)
+        const BackendParam& param = GetParam();
+        if (param.kind == BackendKind::Fuse && !testing::TestFuseMount::unavailable().empty())
+            GTEST_SKIP() << "FUSE: " << testing::TestFuseMount::unavailable();
+        if (param.kind == BackendKind::Fake)
             m_backend = std::make_unique<FakeBackend>();
-        else
+        else if (param.kind == BackendKind::Real)
             m_backend = std::make_unique<RealBackend>();
+        else
+            m_backend = std::make_unique<FuseBackend>(param.modes);
         m_outsideBefore = m_backend->outside();
         m_renameCallsAtExtensionCall.clear();
     }
@@ -529,11 +564,19 @@ TEST_P(RenameRunTest, DirectoryThatCannotBeOpenedRenamesNothing)
     EXPECT_EQ(backend().renameCalls(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RenameRunTest,
-                         ::testing::Values(BackendKind::Fake, BackendKind::Real),
-                         [](const auto& info) {
-                             return info.param == BackendKind::Fake ? "Fake" : "RealDirectory";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Backends, RenameRunTest,
+    ::testing::Values(
+        BackendParam{"Fake", BackendKind::Fake, {}},
+        BackendParam{"RealDirectory", BackendKind::Real, {}},
+        BackendParam{"Fuse", BackendKind::Fuse, {}},
+        BackendParam{"FuseWithoutNoReplace", BackendKind::Fuse, {"--no-noreplace"}},
+        BackendParam{"FuseWithoutLinks", BackendKind::Fuse, {"--no-noreplace", "--no-links"}},
+        BackendParam{
+            "FuseFoldingCase", BackendKind::Fuse, {"--fold-case", "--no-noreplace", "--no-links"}},
+        BackendParam{
+            "FuseSlow", BackendKind::Fuse, {"--no-noreplace", "--no-links", "--delay-ms=2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RenameRunOnDiskTest, NamesThatAreNotUtf8AreRenamedByteExact)
 {
