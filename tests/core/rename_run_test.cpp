@@ -232,6 +232,11 @@ struct BackendParam
     std::vector<std::string> modes; // of the FUSE file system
 };
 
+void PrintTo(const BackendParam& param, std::ostream* os)
+{
+    *os << param.name;
+}
+
 class RenameRunTest : public ::testing::TestWithParam<BackendParam>
 {
 protected:
