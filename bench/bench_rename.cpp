@@ -139,7 +139,11 @@ public:
     {
         return {};
     }
-    FsStatus listFiles(const std::string&, std::vector<std::string>&) override { return {}; }
+    using FileSystem::listFiles;
+    FsStatus listFiles(const std::string&, std::vector<std::string>&, DirectoryIdentity&) override
+    {
+        return {};
+    }
     std::unique_ptr<DirectoryHandle> openDirectory(const std::string&, FsStatus& status) override
     {
         status = {};
@@ -150,6 +154,7 @@ private:
     class Handle : public DirectoryHandle
     {
     public:
+        DirectoryIdentity identity() const override { return {}; }
         FsStatus renameNoReplace(const std::string& from, const std::string& to) override
         {
             benchmark::DoNotOptimize(from.data());

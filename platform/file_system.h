@@ -2,6 +2,7 @@
 
 #include "platform/error_codes.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ struct FsStatus
 {
     int sysErrno = 0;
     int code = kNoFileErrorCode;
+    // For a failed rename: the file carries its new name all the same (a call answered an
+    // error after it had done its work, and the old name was already gone).
+    bool tookEffect = false;
 
     bool ok() const { return sysErrno == 0; }
     static FsStatus success() { return {}; }
@@ -27,12 +31,25 @@ struct Mount
     std::string fsType;
 };
 
+// Which directory a listing read or a run works in, taken from the open directory itself, not
+// from its path: a path can be made to name another directory at any moment.
+struct DirectoryIdentity
+{
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    bool operator==(const DirectoryIdentity&) const = default;
+};
+
 // A directory opened once for a whole rename run; every rename is relative to it, so the
 // run cannot wander into another directory even if a path component is renamed meanwhile.
 class DirectoryHandle
 {
 public:
     virtual ~DirectoryHandle() = default;
+
+    // The directory this handle renames in.
+    virtual DirectoryIdentity identity() const = 0;
 
     // Renames `from` to `to` inside this directory. Never replaces an existing file: an
     // existing target fails with EEXIST (code 58) and both files stay as they were.
@@ -55,8 +72,17 @@ public:
     // Names of the subdirectories of `dir` (without "." and ".."), unsorted.
     virtual FsStatus listSubdirectories(const std::string& dir, std::vector<std::string>& out) = 0;
 
-    // Names of the entries of `dir` that are not directories, unsorted and unfiltered.
-    virtual FsStatus listFiles(const std::string& dir, std::vector<std::string>& out) = 0;
+    // Names of the entries of `dir` that are not directories, unsorted and unfiltered, and the
+    // identity of the directory they were read from.
+    virtual FsStatus listFiles(const std::string& dir, std::vector<std::string>& out,
+                               DirectoryIdentity& identity) = 0;
+
+    // The same, for a caller that does not rename in what it lists.
+    FsStatus listFiles(const std::string& dir, std::vector<std::string>& out)
+    {
+        DirectoryIdentity ignored;
+        return listFiles(dir, out, ignored);
+    }
 
     // Opens `dir` for a rename run. On failure returns null and fills `status`.
     virtual std::unique_ptr<DirectoryHandle> openDirectory(const std::string& dir,

@@ -37,10 +37,12 @@ EntryKind kindOf(int dirfd, const dirent& entry)
         return EntryKind::Directory;
     case DT_LNK:
     case DT_UNKNOWN: { // some filesystems (XFS without ftype, many FUSE) never fill d_type
+        // An entry may be an automount point (a cdrom, a /net host): asking what it is must not
+        // mount it, or one listing could wait for a server or a drive the user never chose.
         struct stat st;
-        if (::fstatat(dirfd, entry.d_name, &st, 0) == 0)
+        if (::fstatat(dirfd, entry.d_name, &st, AT_NO_AUTOMOUNT) == 0)
             return S_ISDIR(st.st_mode) ? EntryKind::Directory : EntryKind::File;
-        if (::fstatat(dirfd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        if (::fstatat(dirfd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) == 0)
             return EntryKind::File;
         return EntryKind::Gone; // removed since readdir saw it
     }
@@ -49,13 +51,24 @@ EntryKind kindOf(int dirfd, const dirent& entry)
     }
 }
 
-FsStatus listEntries(const std::string& dir, EntryKind wanted, std::vector<std::string>& out)
+FsStatus listEntries(const std::string& dir, EntryKind wanted, std::vector<std::string>& out,
+                     DirectoryIdentity& identity)
 {
     out.clear();
+    identity = {};
     DIR* d = ::opendir(dir.c_str());
     if (!d)
         return listingFailure(errno);
     int fd = ::dirfd(d);
+    // The identity of what was read, from the descriptor: a stat of the path could already
+    // see a directory put there after the opendir.
+    struct stat self;
+    if (::fstat(fd, &self) != 0) {
+        int err = errno;
+        ::closedir(d);
+        return listingFailure(err);
+    }
+    identity = {std::uint64_t(self.st_dev), std::uint64_t(self.st_ino)};
     int err = 0;
     for (;;) {
         errno = 0;
@@ -74,15 +87,10 @@ FsStatus listEntries(const std::string& dir, EntryKind wanted, std::vector<std::
     if (err != 0) {
         // Half a listing would offer files to rename as if they were all there were.
         out.clear();
+        identity = {};
         return listingFailure(err);
     }
     return FsStatus::success();
-}
-
-bool isDirectory(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 class PosixFileSystem : public FileSystem
@@ -90,9 +98,11 @@ class PosixFileSystem : public FileSystem
 public:
     std::vector<Mount> mounts() override
     {
+        // The mount table alone: a mount point is never looked at here, so a mount whose
+        // server or drive does not answer cannot hold up the drive list (or the start-up).
         std::ifstream in("/proc/self/mountinfo", std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return posix::userMounts(posix::parseMountInfo(text), isDirectory);
+        return posix::userMounts(posix::parseMountInfo(text));
     }
 
     std::string workingDirectory() override
@@ -109,12 +119,15 @@ public:
 
     FsStatus listSubdirectories(const std::string& dir, std::vector<std::string>& out) override
     {
-        return listEntries(dir, EntryKind::Directory, out);
+        DirectoryIdentity ignored;
+        return listEntries(dir, EntryKind::Directory, out, ignored);
     }
 
-    FsStatus listFiles(const std::string& dir, std::vector<std::string>& out) override
+    using FileSystem::listFiles;
+    FsStatus listFiles(const std::string& dir, std::vector<std::string>& out,
+                       DirectoryIdentity& identity) override
     {
-        return listEntries(dir, EntryKind::File, out);
+        return listEntries(dir, EntryKind::File, out, identity);
     }
 
     std::unique_ptr<DirectoryHandle> openDirectory(const std::string& dir,

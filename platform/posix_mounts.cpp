@@ -48,13 +48,6 @@ bool startsWithDir(std::string_view path, std::string_view dir)
                            path[dir.size()] == '/');
 }
 
-bool isNetworkType(std::string_view type)
-{
-    static constexpr std::array<std::string_view, 9> kNetwork = {
-        "nfs", "nfs4", "cifs", "smb3", "smbfs", "ceph", "glusterfs", "afs", "fuse.sshfs"};
-    return std::find(kNetwork.begin(), kNetwork.end(), type) != kNetwork.end();
-}
-
 } // namespace
 
 std::vector<Mount> parseMountInfo(std::string_view text)
@@ -90,21 +83,18 @@ bool isPseudoMount(const Mount& mount)
     if (std::find(kPseudo.begin(), kPseudo.end(), type) != kPseudo.end())
         return true;
     if (startsWithDir(point, "/proc") || startsWithDir(point, "/sys") ||
-        startsWithDir(point, "/dev"))
+        startsWithDir(point, "/dev") || startsWithDir(point, "/etc"))
         return true;
     // /run holds runtime state in memory; removable media mounted below it (/run/media/...)
     // have a real filesystem type and stay.
     return (type == "tmpfs" || type == "ramfs") && startsWithDir(point, "/run");
 }
 
-std::vector<Mount> userMounts(const std::vector<Mount>& all,
-                              const std::function<bool(const std::string&)>& isDirectory)
+std::vector<Mount> userMounts(const std::vector<Mount>& all)
 {
     std::map<std::string, std::string> byPoint; // sorted by mount point bytes
     for (const Mount& m : all) {
         if (m.mountPoint.empty() || m.mountPoint[0] != '/' || isPseudoMount(m))
-            continue;
-        if (!isNetworkType(m.fsType) && !isDirectory(m.mountPoint))
             continue;
         byPoint[m.mountPoint] = m.fsType; // a later mount on the same point covers the earlier
     }

@@ -2,7 +2,6 @@
 
 #include "platform/file_system.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,16 +18,15 @@ std::vector<Mount> parseMountInfo(std::string_view text);
 
 // True for a mount that never holds the user's files: kernel interfaces (proc, sysfs,
 // cgroup, ...), anything below /proc, /sys and /dev, memory filesystems below /run (runtime
-// state, /run/user/N), desktop helper mounts, and squashfs images (snap packages; always
-// read-only, so nothing there could be renamed).
+// state, /run/user/N), desktop helper mounts, squashfs images (snap packages; always
+// read-only, so nothing there could be renamed), and anything below /etc (containers bind
+// single files such as /etc/hosts there; the table does not say a mount is not a directory).
 bool isPseudoMount(const Mount& mount);
 
-// What the drive list shows: the mounts of `all` that are not pseudo mounts and whose mount
-// point is a directory (containers bind single files such as /etc/hosts), one entry per
+// What the drive list shows: the mounts of `all` that are not pseudo mounts, one entry per
 // mount point (the topmost mount's type), sorted by mount point bytes, "/" always first.
-// `isDirectory` is not asked for network filesystems, whose mount points can hang a stat
-// while the server is away.
-std::vector<Mount> userMounts(const std::vector<Mount>& all,
-                              const std::function<bool(const std::string&)>& isDirectory);
+// Decided from the table alone: a mount point is never asked, since a mount that does not
+// answer (a server gone, a FUSE process stuck) would hang whoever asks it.
+std::vector<Mount> userMounts(const std::vector<Mount>& all);
 
 } // namespace quillet::posix

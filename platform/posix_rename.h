@@ -20,25 +20,29 @@ public:
     virtual int unlinkat(int dirfd, const char* name);
     virtual int renameat(int dirfd, const char* from, const char* to);
     virtual int fstatat(int dirfd, const char* name, struct stat* st);
+    // Creates `name` as a new empty file, failing with EEXIST when anything has that name;
+    // returns its descriptor.
+    virtual int createExclusive(int dirfd, const char* name);
 };
 
 // The shared instance that calls straight into the kernel.
 RenameCalls& realRenameCalls();
 
-// How a directory can refuse an existing target, from the strongest guarantee down. A run
-// starts at Renameat2 and steps down only once a weaker method has actually worked there.
-enum class RenameMethod
+// What a run has learnt about the file system of its directory. Only a refusal that belongs
+// to the file system is kept for the rows that follow; one that may belong to a single file
+// (links refused for a file the user does not own) is asked again for the next file.
+struct FileSystemRefusals
 {
-    Renameat2,   // renameat2(RENAME_NOREPLACE): the kernel refuses an existing target
-    LinkUnlink,  // linkat + unlinkat: the link refuses an existing target, also atomically
-    CheckRename, // fstatat + renameat: leaves a window in which a new target is replaced
+    bool noReplaceFlag = false; // renameat2 does not know RENAME_NOREPLACE here
+    bool hardLinks = false;     // the file system has no hard links at all
 };
 
-// Renames `from` to `to` inside the directory `dirfd`, never replacing an existing entry.
-// `method` is where to start; it is lowered when a weaker method was needed and worked, so
-// the next row of a run does not ask the refusing calls again.
+// Renames `from` to `to` inside the directory `dirfd`, never replacing an existing entry, by
+// the strongest means the file system has: renameat2(RENAME_NOREPLACE), else a link and an
+// unlink, else a rename over a reservation of the target made with O_CREAT|O_EXCL.
+// `refused` carries what earlier rows of the run found out.
 FsStatus renameNoReplaceAt(int dirfd, const std::string& from, const std::string& to,
-                           RenameMethod& method, RenameCalls& calls = realRenameCalls());
+                           FileSystemRefusals& refused, RenameCalls& calls = realRenameCalls());
 
 // True when the directory behind `dirfd` has been removed (rmdir leaves an open directory
 // with no links) or can no longer be asked at all.

@@ -17,12 +17,24 @@ RenameOutcome RunRename(FileSystem& fs, const RenameJob& job,
         return outcome;
 
     // One handle for the whole run: every rename is relative to it, so a row can never land
-    // in a directory other than the one the list was read from.
+    // in a directory other than the one the handle was opened on, whatever happens to the
+    // path while the run goes on. The path is opened afresh and the directory it names
+    // compared with the one the list was read from: a path that was made to name another
+    // directory (the listed one moved away and another one or a symlink put in its place)
+    // renames nothing. A listed directory that was only moved or renamed cannot be reached
+    // by its old path any more and is refused the same way, as a path that does not exist:
+    // a kept descriptor could follow it, but would pin every directory the user ever
+    // looked at; the refreshed list shows the user where things are.
     FsStatus status;
     std::unique_ptr<DirectoryHandle> dir = fs.openDirectory(job.directory, status);
     if (!dir) {
         outcome.failed = true;
         outcome.error = {status.code, status.sysErrno, job.directory};
+        return outcome;
+    }
+    if (job.listedDirectory && dir->identity() != *job.listedDirectory) {
+        outcome.failed = true;
+        outcome.error = {kPathNotFound, kDirectoryReplacedErrno, job.directory};
         return outcome;
     }
 
@@ -44,15 +56,17 @@ RenameOutcome RunRename(FileSystem& fs, const RenameJob& job,
             return outcome;
         }
 
-        // A row that already carries its target name is done as it stands: a no-replace
-        // rename would see the file itself as an existing target.
-        if (target != source) {
-            status = dir->renameNoReplace(source, target);
-            if (!status.ok()) {
-                outcome.failed = true;
-                outcome.error = {status.code, status.sysErrno, source};
-                return outcome;
+        // A row that already carries its target name goes to the handle too, which counts it
+        // done only while the file is there.
+        status = dir->renameNoReplace(source, target);
+        if (!status.ok()) {
+            outcome.failed = true;
+            outcome.error = {status.code, status.sysErrno, source};
+            if (status.tookEffect) {
+                ++outcome.renamed;
+                outcome.error.name = target;
             }
+            return outcome;
         }
         ++outcome.renamed;
         state.advance();

@@ -3,8 +3,10 @@
 #include "platform/file_system.h"
 #include "rename/file_error.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,14 +22,25 @@ struct RenameJob
     std::string prefix;
     std::string startText;
     std::string incrementText;
+    // The directory the file list was read from (what FileSystem::listFiles reported). When
+    // `directory` names another one by the time the run starts, nothing is renamed.
+    std::optional<DirectoryIdentity> listedDirectory;
 };
 
 struct RenameOutcome
 {
-    std::size_t renamed = 0; // rows done, from the top
-    bool failed = false;     // the run stopped at row `renamed` (0-based)
-    PendingError error;      // what stopped it
+    // Rows that carry their new names, from the top.
+    std::size_t renamed = 0;
+    // The run stopped at row `renamed` (0-based); or, when `error.name` is that row's new
+    // name, at the row above, whose file took its new name although the file system
+    // answered a failure.
+    bool failed = false;
+    PendingError error; // what stopped it
 };
+
+// The errno of a run refused because its directory's path now names another directory; it
+// is reported as a path that does not exist, since the one the user saw is no longer there.
+inline constexpr int kDirectoryReplacedErrno = ESTALE;
 
 // Renames every row top to bottom, stopping at the first failure. `extensionText` is asked
 // for every row, since the user's extension rule is read live while the run goes on.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <map>
@@ -280,34 +281,32 @@ TEST(PosixMounts, KeepsUserFilesystemsOnlyOncePerMountPointSorted)
         {"/snap/core/123", "squashfs"},
         {"/media/cdrom", "autofs"},
         {"/media/cdrom", "iso9660"},
-        {"/etc/hosts", "ext4"}, // a container's single-file bind mount
+        {"/etc/hosts", "ext4"}, // a container's single-file bind mounts
+        {"/etc/resolv.conf", "ext4"},
+        {"/etcetera", "ext4"},
         {"/home", "ext4"},
         {"/home", "btrfs"}, // mounted over the first one
         {"/net/server", "nfs4"},
         {"relative", "ext4"},
     };
-    std::vector<std::string> asked;
-    std::vector<Mount> kept = posix::userMounts(all, [&](const std::string& path) {
-        asked.push_back(path);
-        return path != "/etc/hosts";
-    });
+    std::vector<Mount> kept = posix::userMounts(all);
     std::vector<std::pair<std::string, std::string>> got;
     for (const Mount& m : kept)
         got.emplace_back(m.mountPoint, m.fsType);
     EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
                        {"/", "overlay"},
+                       {"/etcetera", "ext4"},
                        {"/home", "btrfs"},
                        {"/media/cdrom", "iso9660"},
                        {"/net/server", "nfs4"},
                        {"/run/media/ann/USB", "vfat"},
                        {"/tmp", "tmpfs"},
                    }));
-    EXPECT_THAT(asked, ::testing::Not(::testing::Contains("/net/server")));
 }
 
 TEST(PosixMounts, RootIsThereEvenWithoutMountInfo)
 {
-    std::vector<Mount> kept = posix::userMounts({}, [](const std::string&) { return true; });
+    std::vector<Mount> kept = posix::userMounts({});
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].mountPoint, "/");
 }
@@ -486,45 +485,62 @@ TEST_F(PosixRename, ReadOnlyDirectoryRefusesWithoutACode)
 class ScriptedCalls : public posix::RenameCalls
 {
 public:
-    std::map<std::string, int> failWith; // call name -> errno, every time
-    std::map<std::string, int> failOnce; // call name -> errno, the next time only
+    std::map<std::string, int> failWith;   // call name -> errno, every time
+    std::map<std::string, int> failOnce;   // call name -> errno, the next time only
+    std::map<std::string, int> answerOnce; // call name -> errno after doing the work, once
     std::map<std::string, int> count;
+    std::function<void()> beforeRenameat; // another process, just before a plain rename
 
     int renameat2(int fd, const char* from, const char* to, unsigned flags) override
     {
-        return scripted("renameat2") ? -1 : RenameCalls::renameat2(fd, from, to, flags);
+        return run("renameat2", [&] { return RenameCalls::renameat2(fd, from, to, flags); });
     }
     int linkat(int fd, const char* from, const char* to) override
     {
-        return scripted("linkat") ? -1 : RenameCalls::linkat(fd, from, to);
+        return run("linkat", [&] { return RenameCalls::linkat(fd, from, to); });
     }
     int unlinkat(int fd, const char* name) override
     {
-        return scripted("unlinkat") ? -1 : RenameCalls::unlinkat(fd, name);
+        return run("unlinkat", [&] { return RenameCalls::unlinkat(fd, name); });
     }
     int renameat(int fd, const char* from, const char* to) override
     {
-        return scripted("renameat") ? -1 : RenameCalls::renameat(fd, from, to);
+        if (beforeRenameat)
+            beforeRenameat();
+        return run("renameat", [&] { return RenameCalls::renameat(fd, from, to); });
     }
     int fstatat(int fd, const char* name, struct stat* st) override
     {
-        return scripted("fstatat") ? -1 : RenameCalls::fstatat(fd, name, st);
+        return run("fstatat", [&] { return RenameCalls::fstatat(fd, name, st); });
+    }
+    int createExclusive(int fd, const char* name) override
+    {
+        return run("createExclusive", [&] { return RenameCalls::createExclusive(fd, name); });
     }
 
 private:
-    bool scripted(const std::string& call)
+    template <typename Call> int run(const std::string& call, Call real)
     {
         ++count[call];
         if (auto it = failOnce.find(call); it != failOnce.end()) {
             errno = it->second;
             failOnce.erase(it);
-            return true;
+            return -1;
         }
         if (auto it = failWith.find(call); it != failWith.end()) {
             errno = it->second;
-            return true;
+            return -1;
         }
-        return false;
+        if (auto it = answerOnce.find(call); it != answerOnce.end()) {
+            // The lost reply of a FUSE or network filesystem: done, but reported as failed.
+            const int err = it->second;
+            answerOnce.erase(it);
+            if (real() < 0)
+                return -1;
+            errno = err;
+            return -1;
+        }
+        return real();
     }
 };
 
@@ -541,8 +557,16 @@ protected:
 
     FsStatus rename(const std::string& from, const std::string& to)
     {
-        return posix::renameNoReplaceAt(m_fd, from, to, m_method, m_calls);
+        return posix::renameNoReplaceAt(m_fd, from, to, m_refused, m_calls);
     }
+    void restart(const std::map<std::string, int>& failWith = {})
+    {
+        m_calls = ScriptedCalls();
+        m_calls.failWith = failWith;
+        m_refused = {};
+    }
+    // Every name in the directory, hidden ones included (a leftover reservation or temporary
+    // name would show here).
     std::set<std::string> entries()
     {
         std::vector<std::string> out;
@@ -553,57 +577,93 @@ protected:
     TempDir m_dir;
     int m_fd = -1;
     ScriptedCalls m_calls;
-    posix::RenameMethod m_method = posix::RenameMethod::Renameat2;
+    posix::FileSystemRefusals m_refused;
 };
 
-TEST_F(RenameFallback, EachRefusalStepsDownToTheNextMethod)
+enum class Via
 {
-    using posix::RenameMethod;
+    Renameat2,
+    Link,
+    Reservation
+};
+
+TEST_F(RenameFallback, EachRefusalStepsDownAndOnlyFileSystemRefusalsAreKept)
+{
     struct Row
     {
         int renameat2Err; // 0: works
         int linkatErr;    // 0: works
-        RenameMethod used;
+        Via via;
+        bool flagKept;  // remembered: renameat2 is not asked again in this run
+        bool linksKept; // remembered: linkat is not asked again in this run
     };
     const Row rows[] = {
-        {0, 0, RenameMethod::Renameat2},
-        {EINVAL, 0, RenameMethod::LinkUnlink},
-        {ENOSYS, 0, RenameMethod::LinkUnlink},
-        {EOPNOTSUPP, 0, RenameMethod::LinkUnlink},
-        {EINVAL, EPERM, RenameMethod::CheckRename},
-        {EINVAL, EOPNOTSUPP, RenameMethod::CheckRename},
-        {ENOSYS, ENOSYS, RenameMethod::CheckRename},
-        {EINVAL, EMLINK, RenameMethod::CheckRename},
-        {EINVAL, EXDEV, RenameMethod::CheckRename},
+        {0, 0, Via::Renameat2, false, false},
+        {EINVAL, 0, Via::Link, true, false},
+        {ENOSYS, 0, Via::Link, true, false},
+        {EOPNOTSUPP, 0, Via::Link, true, false},
+        {EINVAL, EPERM, Via::Reservation, true, false}, // FAT, or protected hard links
+        {EINVAL, EMLINK, Via::Reservation, true, false},
+        {EINVAL, EXDEV, Via::Reservation, true, false},
+        {EINVAL, EOPNOTSUPP, Via::Reservation, true, true},
+        {ENOSYS, ENOSYS, Via::Reservation, true, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << "renameat2 errno " << row.renameat2Err
                                           << ", linkat errno " << row.linkatErr);
-        m_calls = ScriptedCalls();
+        std::map<std::string, int> script;
         if (row.renameat2Err)
-            m_calls.failWith["renameat2"] = row.renameat2Err;
+            script["renameat2"] = row.renameat2Err;
         if (row.linkatErr)
-            m_calls.failWith["linkat"] = row.linkatErr;
-        m_method = RenameMethod::Renameat2;
+            script["linkat"] = row.linkatErr;
+        restart(script);
 
         ASSERT_TRUE(rename("a", "b").ok());
         EXPECT_EQ(entries(), std::set<std::string>{"b"});
         EXPECT_EQ(m_dir.readFile("b"), "source");
-        EXPECT_EQ(m_method, row.used);
-        EXPECT_EQ(m_calls.count["renameat"], row.used == RenameMethod::CheckRename ? 1 : 0);
+        EXPECT_EQ(m_calls.count["linkat"], row.via == Via::Renameat2 ? 0 : 1);
+        EXPECT_EQ(m_calls.count["createExclusive"], row.via == Via::Reservation ? 1 : 0);
+        EXPECT_EQ(m_calls.count["renameat"], row.via == Via::Reservation ? 1 : 0);
+        EXPECT_EQ(m_refused.noReplaceFlag, row.flagKept);
+        EXPECT_EQ(m_refused.hardLinks, row.linksKept);
         ASSERT_TRUE(rename("b", "a").ok()); // back for the next row
     }
 }
 
-TEST_F(RenameFallback, ARunDoesNotAskARefusedCallAgain)
+TEST_F(RenameFallback, ARunDoesNotAskARefusedFlagOrMissingLinksAgain)
 {
-    m_calls.failWith["renameat2"] = EINVAL;
+    restart({{"renameat2", EINVAL}});
     ASSERT_TRUE(rename("a", "b").ok());
     ASSERT_TRUE(rename("b", "c").ok());
     ASSERT_TRUE(rename("c", "d").ok());
     EXPECT_EQ(m_calls.count["renameat2"], 1);
     EXPECT_EQ(m_calls.count["linkat"], 3);
-    EXPECT_EQ(entries(), std::set<std::string>{"d"});
+
+    restart({{"renameat2", EINVAL}, {"linkat", EOPNOTSUPP}});
+    ASSERT_TRUE(rename("d", "e").ok());
+    ASSERT_TRUE(rename("e", "f").ok());
+    EXPECT_EQ(m_calls.count["renameat2"], 1);
+    EXPECT_EQ(m_calls.count["linkat"], 1);
+    EXPECT_EQ(m_calls.count["createExclusive"], 2);
+    EXPECT_EQ(entries(), std::set<std::string>{"f"});
+}
+
+TEST_F(RenameFallback, LinksRefusedForOneFileAreStillTriedForTheNext)
+{
+    // fs.protected_hardlinks refuses a link to a file the user does not own with EPERM;
+    // the user's own files in the same directory can still be linked.
+    ASSERT_TRUE(m_dir.writeFile("own", "mine"));
+    restart({{"renameat2", EINVAL}});
+    m_calls.failOnce["linkat"] = EPERM;
+
+    ASSERT_TRUE(rename("a", "b").ok());
+    ASSERT_TRUE(rename("own", "c").ok());
+
+    EXPECT_EQ(m_calls.count["linkat"], 2);
+    EXPECT_EQ(m_calls.count["createExclusive"], 1) << "only the refused file is reserved";
+    EXPECT_FALSE(m_refused.hardLinks);
+    EXPECT_EQ(entries(), (std::set<std::string>{"b", "c"}));
+    EXPECT_EQ(m_dir.readFile("c"), "mine");
 }
 
 TEST_F(RenameFallback, ExistingTargetIsRefusedOnEveryPath)
@@ -615,59 +675,143 @@ TEST_F(RenameFallback, ExistingTargetIsRefusedOnEveryPath)
         {{"renameat2", EINVAL}, {"linkat", EPERM}},
     };
     for (const auto& script : scripts) {
-        m_calls = ScriptedCalls();
-        m_calls.failWith = script;
-        m_method = posix::RenameMethod::Renameat2;
+        restart(script);
         FsStatus status = rename("a", "b");
         EXPECT_EQ(status.sysErrno, EEXIST) << script.size();
         EXPECT_EQ(status.code, kFileAlreadyExists) << script.size();
+        EXPECT_FALSE(status.tookEffect);
         EXPECT_EQ(m_calls.count["renameat"], 0) << "a plain rename would replace the target";
-        EXPECT_EQ(m_method, posix::RenameMethod::Renameat2) << "nothing worked yet";
     }
     EXPECT_EQ(m_dir.readFile("a"), "source");
     EXPECT_EQ(m_dir.readFile("b"), "target");
     EXPECT_EQ(entries(), (std::set<std::string>{"a", "b"}));
 }
 
-TEST_F(RenameFallback, FailuresOtherThanRefusalsAreReportedWithoutFallingBack)
+TEST_F(RenameFallback, TargetThatIsASecondLinkOfTheSourceIsAnExistingTarget)
+{
+    // Same device and inode, two entries: not a case-only rename. A plain rename would do
+    // nothing and report success; the run must report the taken name and keep both.
+    ASSERT_EQ(::link(m_dir.file("a").c_str(), m_dir.file("A").c_str()), 0);
+    for (const auto& script : std::vector<std::map<std::string, int>>{
+             {}, {{"renameat2", EINVAL}}, {{"renameat2", EINVAL}, {"linkat", EPERM}}}) {
+        restart(script);
+        FsStatus status = rename("a", "A");
+        EXPECT_EQ(status.sysErrno, EEXIST) << script.size();
+        EXPECT_EQ(entries(), (std::set<std::string>{"a", "A"})) << script.size();
+    }
+}
+
+TEST_F(RenameFallback, FailuresOtherThanRefusalsAreReportedAndLeaveNothingBehind)
 {
     struct Row
     {
         std::map<std::string, int> script;
         int err;
         int code;
+        bool flagKept;
     };
     const Row rows[] = {
-        {{{"renameat2", EACCES}}, EACCES, kNoFileErrorCode},
-        {{{"renameat2", EIO}}, EIO, kDeviceIoError},
-        {{{"renameat2", EBUSY}}, EBUSY, kFileAlreadyOpen},
-        {{{"renameat2", EINVAL}, {"linkat", ENOSPC}}, ENOSPC, kDiskFull},
-        {{{"renameat2", EINVAL}, {"linkat", EINVAL}}, EINVAL, kBadFileName},
-        {{{"renameat2", EINVAL}, {"linkat", EPERM}, {"fstatat", EACCES}}, EACCES, kNoFileErrorCode},
-        {{{"renameat2", EINVAL}, {"linkat", EPERM}, {"renameat", EROFS}}, EROFS, kNoFileErrorCode},
+        {{{"renameat2", EACCES}}, EACCES, kNoFileErrorCode, false},
+        {{{"renameat2", EIO}}, EIO, kDeviceIoError, false},
+        {{{"renameat2", EBUSY}}, EBUSY, kFileAlreadyOpen, false},
+        {{{"renameat2", EINVAL}, {"linkat", ENOSPC}}, ENOSPC, kDiskFull, true},
+        // The name, not the flag: the next row asks renameat2 again.
+        {{{"renameat2", EINVAL}, {"linkat", EINVAL}}, EINVAL, kBadFileName, false},
+        {{{"renameat2", EINVAL}, {"fstatat", EACCES}}, EACCES, kNoFileErrorCode, true},
+        {{{"renameat2", EINVAL}, {"linkat", EPERM}, {"createExclusive", ENOSPC}},
+         ENOSPC,
+         kDiskFull,
+         true},
+        // The reservation goes again when the rename over it fails.
+        {{{"renameat2", EINVAL}, {"linkat", EPERM}, {"renameat", EROFS}},
+         EROFS,
+         kNoFileErrorCode,
+         true},
+        {{{"renameat2", EINVAL}, {"linkat", EPERM}, {"renameat", EIO}}, EIO, kDeviceIoError, true},
     };
     for (const Row& row : rows) {
-        m_calls = ScriptedCalls();
-        m_calls.failWith = row.script;
-        m_method = posix::RenameMethod::Renameat2;
+        SCOPED_TRACE(::testing::Message()
+                     << "script of " << row.script.size() << " calls, errno " << row.err);
+        restart(row.script);
         FsStatus status = rename("a", "b");
-        EXPECT_EQ(status.sysErrno, row.err) << row.script.size();
-        EXPECT_EQ(status.code, row.code) << row.script.size();
+        EXPECT_EQ(status.sysErrno, row.err);
+        EXPECT_EQ(status.code, row.code);
+        EXPECT_FALSE(status.tookEffect);
         EXPECT_EQ(entries(), std::set<std::string>{"a"});
-        EXPECT_EQ(m_method, posix::RenameMethod::Renameat2);
+        EXPECT_EQ(m_refused.noReplaceFlag, row.flagKept);
     }
 }
 
 TEST_F(RenameFallback, FailedUnlinkTakesTheNewLinkAwayAgain)
 {
-    m_calls.failWith["renameat2"] = EINVAL;
-    m_calls.failOnce["unlinkat"] = EIO; // the unlink of "a"; the undo of "b" works
+    restart({{"renameat2", EINVAL}});
+    m_calls.failOnce["unlinkat"] = EIO; // the unlink of "a" fails; the undo of "b" works
     FsStatus status = rename("a", "b");
     EXPECT_EQ(status.sysErrno, EIO);
     EXPECT_EQ(status.code, kDeviceIoError);
+    EXPECT_FALSE(status.tookEffect);
     EXPECT_EQ(m_calls.count["unlinkat"], 2);
     EXPECT_EQ(entries(), std::set<std::string>{"a"});
     EXPECT_EQ(m_dir.readFile("a"), "source");
+}
+
+TEST_F(RenameFallback, CallThatFailsAfterDoingItsWorkNeverCostsTheFile)
+{
+    // Each call of the fallbacks in turn removes or moves a name and then answers EIO. The
+    // file must survive under one of its names, and when that is the new one, say so.
+    struct Row
+    {
+        std::map<std::string, int> script;
+        std::string call;
+        std::set<std::string> after;
+        bool tookEffect;
+    };
+    const Row rows[] = {
+        {{{"renameat2", EINVAL}}, "unlinkat", {"b"}, true},
+        {{{"renameat2", EINVAL}, {"linkat", EPERM}}, "renameat", {"b"}, true},
+        // A link made despite its error stays: two names of one file, nothing lost.
+        {{{"renameat2", EINVAL}}, "linkat", {"a", "b"}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.call);
+        TempDir::removeTree(m_dir.file("a"));
+        TempDir::removeTree(m_dir.file("b"));
+        ASSERT_TRUE(m_dir.writeFile("a", "source"));
+        restart(row.script);
+        m_calls.answerOnce[row.call] = EIO;
+
+        FsStatus status = rename("a", "b");
+
+        EXPECT_EQ(status.sysErrno, EIO);
+        EXPECT_EQ(status.code, kDeviceIoError);
+        EXPECT_EQ(status.tookEffect, row.tookEffect);
+        EXPECT_EQ(entries(), row.after);
+        for (const std::string& name : row.after)
+            EXPECT_EQ(m_dir.readFile(name), "source") << name;
+    }
+}
+
+TEST_F(RenameFallback, TargetCreatedWhileTheReservationIsHeldIsNotReplaced)
+{
+    // Neither the flag nor links: another process creates the target just before the
+    // plain rename. It must find the name taken, and whatever it made must survive.
+    restart({{"renameat2", EINVAL}, {"linkat", EPERM}});
+    int theirCreate = 0;
+    m_calls.beforeRenameat = [&] {
+        int fd = ::open(m_dir.file("b").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        theirCreate = fd >= 0 ? 0 : errno;
+        if (fd >= 0) {
+            EXPECT_EQ(::write(fd, "theirs", 6), 6);
+            ::close(fd);
+        }
+    };
+
+    FsStatus status = rename("a", "b");
+
+    EXPECT_EQ(theirCreate, EEXIST) << "the target name was free for another process";
+    EXPECT_TRUE(status.ok());
+    EXPECT_EQ(entries(), std::set<std::string>{"b"});
+    EXPECT_EQ(m_dir.readFile("b"), "source");
 }
 
 TEST_F(RenameFallback, VanishedDirectoryIsPathNotFoundOnTheFallbackPaths)
@@ -678,10 +822,8 @@ TEST_F(RenameFallback, VanishedDirectoryIsPathNotFoundOnTheFallbackPaths)
     ASSERT_EQ(::rmdir(other.path().c_str()), 0);
     for (const auto& script : std::vector<std::map<std::string, int>>{
              {{"renameat2", EINVAL}}, {{"renameat2", EINVAL}, {"linkat", EPERM}}}) {
-        m_calls = ScriptedCalls();
-        m_calls.failWith = script;
-        posix::RenameMethod method = posix::RenameMethod::Renameat2;
-        FsStatus status = posix::renameNoReplaceAt(fd, "a", "b", method, m_calls);
+        restart(script);
+        FsStatus status = posix::renameNoReplaceAt(fd, "a", "b", m_refused, m_calls);
         EXPECT_EQ(status.sysErrno, ENOENT) << script.size();
         EXPECT_EQ(status.code, kPathNotFound) << script.size();
     }

@@ -3,12 +3,15 @@
 // its directory.
 //
 //   QUILLET_NOLOSS_RUNS=10000 QUILLET_NOLOSS_SEED=42 rename_no_loss_test
+//
+// once on a directory under $TMPDIR and once on the test FUSE file system in each of its modes.
 
 #include "rename/rename_run.h"
 #include "rename/target_names.h"
 #include "support/dir_snapshot.h"
 #include "support/fault_injecting_file_system.h"
 #include "support/temp_dir.h"
+#include "support/test_fuse_mount.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,6 +33,7 @@ namespace {
 
 constexpr std::uint64_t kDefaultSeed = 20240611;
 constexpr long kDefaultRuns = 2000;
+constexpr long kDefaultFuseRuns = 150;
 
 std::uint64_t envNumber(const char* name, std::uint64_t fallback)
 {
@@ -205,7 +209,9 @@ struct Expected
     std::vector<std::string> targets; // target of each row that was reached
 };
 
-Expected predict(const Scenario& s)
+// `unlinkLosesReply`: the file system answers EIO to every unlink after doing it, and the run
+// links and unlinks; the first rename that gets that far takes effect and stops the run.
+Expected predict(const Scenario& s, bool unlinkLosesReply)
 {
     Expected e;
     std::set<std::string> present(s.files.begin(), s.files.end());
@@ -225,18 +231,22 @@ Expected predict(const Scenario& s)
             fail(kBadFileName, EINVAL, source);
             return e;
         }
+        if (auto fault = s.faults.find(call++); fault != s.faults.end()) {
+            fail(fileErrorCodeForErrno(fault->second, FsOperation::Rename), fault->second, source);
+            return e;
+        }
         if (target != source) {
-            if (auto fault = s.faults.find(call++); fault != s.faults.end()) {
-                fail(fileErrorCodeForErrno(fault->second, FsOperation::Rename), fault->second,
-                     source);
-                return e;
-            }
             if (present.count(target)) {
                 fail(kFileAlreadyExists, EEXIST, source);
                 return e;
             }
             present.erase(source);
             present.insert(target);
+            if (unlinkLosesReply) {
+                ++e.outcome.renamed;
+                fail(kDeviceIoError, EIO, target);
+                return e;
+            }
         }
         ++e.outcome.renamed;
         state.advance();
@@ -244,14 +254,39 @@ Expected predict(const Scenario& s)
     return e;
 }
 
-TEST(RenameNoLossTest, RandomRunsNeverLoseOrDuplicateAFile)
+struct FileSystemMode
 {
+    const char* name;
+    std::vector<std::string> fuseModes; // empty: a directory under $TMPDIR, no FUSE
+    bool onFuse;
+    bool unlinkLosesReply;
+};
+
+void PrintTo(const FileSystemMode& mode, std::ostream* os)
+{
+    *os << mode.name;
+}
+
+class RenameNoLossTest : public ::testing::TestWithParam<FileSystemMode>
+{
+};
+
+TEST_P(RenameNoLossTest, RandomRunsNeverLoseOrDuplicateAFile)
+{
+    const FileSystemMode& mode = GetParam();
+    if (mode.onFuse && !testing::TestFuseMount::unavailable().empty())
+        GTEST_SKIP() << "FUSE: " << testing::TestFuseMount::unavailable();
     const std::uint64_t seed = envNumber("QUILLET_NOLOSS_SEED", kDefaultSeed);
-    const long runs = long(envNumber("QUILLET_NOLOSS_RUNS", kDefaultRuns));
-    std::cout << "seed " << seed << " (QUILLET_NOLOSS_SEED), " << runs
+    // A FUSE round trip costs far more than a tmpfs call; CI runs fewer there.
+    const long runs =
+        long(envNumber("QUILLET_NOLOSS_RUNS", mode.onFuse ? kDefaultFuseRuns : kDefaultRuns));
+    std::cout << mode.name << ": seed " << seed << " (QUILLET_NOLOSS_SEED), " << runs
               << " runs (QUILLET_NOLOSS_RUNS)" << std::endl;
 
-    testing::TempDir root;
+    std::unique_ptr<testing::TestFuseMount> mount;
+    if (mode.onFuse)
+        mount = std::make_unique<testing::TestFuseMount>(mode.fuseModes);
+    testing::TempDir root(mount ? mount->path() : testing::TempDir::base());
     ASSERT_TRUE(root.writeFile("outside", "not to be touched"));
     const std::string dir = root.file("run");
     std::unique_ptr<FileSystem> posix = makePosixFileSystem();
@@ -277,24 +312,27 @@ TEST(RenameNoLossTest, RandomRunsNeverLoseOrDuplicateAFile)
         std::erase_if(parentBefore, [](const auto& e) { return e.first.starts_with("run/"); });
 
         testing::FaultInjectingFileSystem fs(*posix);
+        std::vector<std::string> listing;
+        DirectoryIdentity listedDir;
+        ASSERT_TRUE(fs.listFiles(dir, listing, listedDir).ok());
         fs.renameErrno = s.faults;
         std::size_t extensionCalls = 0;
         const RenameOutcome outcome =
-            RunRename(fs, RenameJob{dir, s.rows, s.prefix, s.start, s.increment}, [&] {
+            RunRename(fs, RenameJob{dir, s.rows, s.prefix, s.start, s.increment, listedDir}, [&] {
                 if (extensionCalls >= s.extensionTexts.size()) {
                     ADD_FAILURE() << "extension text asked for beyond the last row";
                     return std::string("*");
                 }
                 return s.extensionTexts[extensionCalls++];
             });
-        const Expected expected = predict(s);
+        const Expected expected = predict(s, mode.unlinkLosesReply);
 
         EXPECT_EQ(outcome.renamed, expected.outcome.renamed);
         EXPECT_EQ(outcome.failed, expected.outcome.failed);
         EXPECT_EQ(outcome.error.code, expected.outcome.error.code);
         EXPECT_EQ(outcome.error.sysErrno, expected.outcome.error.sysErrno);
         EXPECT_EQ(outcome.error.name, expected.outcome.error.name);
-        EXPECT_EQ(extensionCalls, outcome.renamed + (outcome.failed ? 1 : 0));
+        EXPECT_EQ(extensionCalls, expected.targets.size()) << "once for every row reached";
 
         auto after = testing::snapshotTree(dir);
 
@@ -345,6 +383,17 @@ TEST(RenameNoLossTest, RandomRunsNeverLoseOrDuplicateAFile)
         std::cout << " " << code << ": " << count;
     std::cout << std::endl;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSystems, RenameNoLossTest,
+    ::testing::Values(
+        FileSystemMode{"TempDirectory", {}, false, false}, FileSystemMode{"Fuse", {}, true, false},
+        FileSystemMode{"FuseWithoutNoReplace", {"--no-noreplace"}, true, false},
+        FileSystemMode{"FuseWithoutLinks", {"--no-noreplace", "--no-links"}, true, false},
+        FileSystemMode{
+            "FuseUnlinkLosesItsReply", {"--no-noreplace", "--eio-after-unlink"}, true, true},
+        FileSystemMode{"FuseSlow", {"--no-noreplace", "--no-links", "--delay-ms=1"}, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace quillet

@@ -3,11 +3,13 @@
 #include "support/fake_file_system.h"
 #include "support/fault_injecting_file_system.h"
 #include "support/temp_dir.h"
+#include "support/test_fuse_mount.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -50,6 +52,19 @@ public:
     virtual ~Backend() = default;
     virtual std::string directory() const = 0;
     virtual FileSystem& fs() = 0;
+    // What a listing of the directory reports as its identity, as the file list keeps it.
+    DirectoryIdentity listedIdentity()
+    {
+        std::vector<std::string> names;
+        DirectoryIdentity identity;
+        EXPECT_TRUE(fs().listFiles(directory(), names, identity).ok());
+        return identity;
+    }
+    // Moves the directory away and puts another one with the same names, or a symlink to
+    // such a one, at its path.
+    virtual void replaceDirectory(bool bySymlink) = 0;
+    // Moves the directory away and leaves nothing at its path.
+    virtual void moveDirectoryAway() = 0;
     virtual void addFile(const std::string& name) = 0;
     virtual void addSubdirectory(const std::string& name) = 0;
     virtual void removeFile(const std::string& name) = 0;
@@ -83,13 +98,17 @@ public:
         m_fs.files[kDir].erase(name);
         m_initial.erase(name);
     }
+    void replaceDirectory(bool) override { m_fs.replaceDirectory(kDir); }
+    void moveDirectoryAway() override
+    {
+        auto node = m_fs.files.extract(kDir);
+        node.key() = std::string(kDir) + ".moved";
+        m_fs.files.insert(std::move(node));
+        m_initial.clear();
+    }
     void failRenameCall(int call, int err) override { m_fs.renameErrno[call] = err; }
     int renameCalls() const override { return m_fs.renameCalls; }
-    std::string missingDirectory() override
-    {
-        m_fs.openErrno = ENOENT;
-        return "/data/gone";
-    }
+    std::string missingDirectory() override { return "/data/gone"; }
 
     // The fake keeps names only; contents are carried along its log of successful renames.
     Files snapshot() const override
@@ -126,7 +145,8 @@ private:
 class RealBackend : public Backend
 {
 public:
-    RealBackend() : m_fs(makePosixFileSystem())
+    explicit RealBackend(const std::string& parent = testing::TempDir::base())
+        : m_root(parent), m_fs(makePosixFileSystem())
     {
         if (!m_root.makeDir("photos") || !m_root.writeFile("neighbour", "next door"))
             throw std::runtime_error("cannot set up " + m_root.path());
@@ -148,6 +168,24 @@ public:
     {
         ::unlink(m_root.file("photos/" + name).c_str());
     }
+    void replaceDirectory(bool bySymlink) override
+    {
+        Files names = snapshot();
+        moveDirectoryAway();
+        if (!m_root.makeDir("other"))
+            throw std::runtime_error("cannot create the other directory");
+        for (const auto& [name, content] : names)
+            m_root.writeFile("other/" + name, "decoy");
+        bool placed = bySymlink ? ::symlink("other", directory().c_str()) == 0
+                                : ::rename(m_root.file("other").c_str(), directory().c_str()) == 0;
+        if (!placed)
+            throw std::runtime_error("cannot put the other directory in place");
+    }
+    void moveDirectoryAway() override
+    {
+        if (::rename(directory().c_str(), m_root.file("photos.moved").c_str()) != 0)
+            throw std::runtime_error("cannot move the directory away");
+    }
     void failRenameCall(int call, int err) override { m_fs.renameErrno[call] = err; }
     int renameCalls() const override { return m_fs.renameCalls; }
     std::string missingDirectory() override { return m_root.file("gone"); }
@@ -164,17 +202,50 @@ private:
     testing::FaultInjectingFileSystem m_fs;
 };
 
+struct MountHolder
+{
+    explicit MountHolder(const std::vector<std::string>& modes) : mount(modes) {}
+    testing::TestFuseMount mount;
+};
+
+// A real directory on the test FUSE file system; the mount outlives the directory in it.
+class FuseBackend : private MountHolder, public RealBackend
+{
+public:
+    explicit FuseBackend(const std::vector<std::string>& modes)
+        : MountHolder(modes), RealBackend(mount.path())
+    {
+    }
+};
+
 enum class BackendKind
 {
     Fake,
-    Real
+    Real,
+    Fuse
 };
 
-class RenameRunTest : public ::testing::TestWithParam<BackendKind>
+struct BackendParam
+{
+    const char* name;
+    BackendKind kind;
+    std::vector<std::string> modes; // of the FUSE file system
+};
+
+void PrintTo(const BackendParam& param, std::ostream* os)
+{
+    *os << param.name;
+}
+
+class RenameRunTest : public ::testing::TestWithParam<BackendParam>
 {
 protected:
     void SetUp() override { reset(); }
-    void TearDown() override { checkOutsideUnchanged(); }
+    void TearDown() override
+    {
+        if (m_backend)
+            checkOutsideUnchanged();
+    }
 
     // A fresh, empty directory (for tables that need one per case).
     void reset()
@@ -182,10 +253,15 @@ protected:
         if (m_backend)
             checkOutsideUnchanged();
         m_backend.reset();
-        if (GetParam() == BackendKind::Fake)
+        const BackendParam& param = GetParam();
+        if (param.kind == BackendKind::Fuse && !testing::TestFuseMount::unavailable().empty())
+            GTEST_SKIP() << "FUSE: " << testing::TestFuseMount::unavailable();
+        if (param.kind == BackendKind::Fake)
             m_backend = std::make_unique<FakeBackend>();
-        else
+        else if (param.kind == BackendKind::Real)
             m_backend = std::make_unique<RealBackend>();
+        else
+            m_backend = std::make_unique<FuseBackend>(param.modes);
         m_outsideBefore = m_backend->outside();
         m_renameCallsAtExtensionCall.clear();
     }
@@ -194,6 +270,9 @@ protected:
     {
         EXPECT_EQ(m_backend->outside(), m_outsideBefore) << "a file appeared outside the directory";
     }
+
+    // After a test has itself changed what lies outside the directory.
+    void outsideChangedByTheTest() { m_outsideBefore = m_backend->outside(); }
 
     Backend& backend() { return *m_backend; }
 
@@ -205,11 +284,16 @@ protected:
 
     // Runs over `rows`; the k-th call of the extension callback answers extensionTexts[k], or
     // extensionTexts[0] for every row when only one is given.
+    // The run carries the identity of the directory as a listing reports it just before, or
+    // `listed` when given.
     RenameOutcome run(const std::vector<std::string>& rows, const std::string& prefix,
                       const std::string& start, const std::string& increment,
-                      const std::vector<std::string>& extensionTexts)
+                      const std::vector<std::string>& extensionTexts,
+                      std::optional<DirectoryIdentity> listed = std::nullopt)
     {
-        RenameJob job{m_backend->directory(), rows, prefix, start, increment};
+        if (!listed)
+            listed = m_backend->listedIdentity();
+        RenameJob job{m_backend->directory(), rows, prefix, start, increment, listed};
         return RunRename(m_backend->fs(), job, [&]() -> std::string {
             std::size_t call = m_renameCallsAtExtensionCall.size();
             m_renameCallsAtExtensionCall.push_back(m_backend->renameCalls());
@@ -411,8 +495,52 @@ TEST_P(RenameRunTest, RowAlreadyCarryingItsTargetCountsAsRenamed)
 
     EXPECT_FALSE(outcome.failed);
     EXPECT_EQ(outcome.renamed, 2u);
-    EXPECT_EQ(backend().renameCalls(), 1) << "a file was renamed onto itself";
     EXPECT_EQ(backend().snapshot(), expect({{"X0001.TXT", "X0001.TXT"}, {"X0002.TXT", "b.TXT"}}));
+}
+
+TEST_P(RenameRunTest, RowCarryingItsTargetWhoseFileIsGoneStopsThere)
+{
+    addFiles({"a", "X2", "c"});
+    backend().removeFile("X2");
+
+    RenameOutcome outcome = run({"a", "X2", "c"}, "X", "1", "1", {"*"});
+
+    EXPECT_EQ(stopOf(outcome), stoppedAt(1, kNoFileErrorCode, ENOENT, "X2"));
+    EXPECT_EQ(backend().snapshot(), expect({{"X1", "a"}, {"c", "c"}}));
+}
+
+TEST_P(RenameRunTest, DirectoryReplacedAtItsPathSinceTheListingRenamesNothing)
+{
+    for (bool bySymlink : {false, true}) {
+        SCOPED_TRACE(bySymlink ? "a symlink to another directory" : "another directory");
+        reset();
+        addFiles({"a", "b"});
+        const DirectoryIdentity listed = backend().listedIdentity();
+        backend().replaceDirectory(bySymlink);
+        outsideChangedByTheTest();
+        const Files here = backend().snapshot();
+
+        RenameOutcome outcome = run({"a", "b"}, "X", "1", "1", {"*"}, listed);
+
+        EXPECT_EQ(stopOf(outcome),
+                  stoppedAt(0, kPathNotFound, kDirectoryReplacedErrno, backend().directory()));
+        EXPECT_EQ(backend().renameCalls(), 0);
+        EXPECT_EQ(backend().snapshot(), here);
+        EXPECT_EQ(extensionCalls(), 0u);
+    }
+}
+
+TEST_P(RenameRunTest, DirectoryMovedAwaySinceTheListingRenamesNothing)
+{
+    addFiles({"a", "b"});
+    const DirectoryIdentity listed = backend().listedIdentity();
+    backend().moveDirectoryAway();
+    outsideChangedByTheTest();
+
+    RenameOutcome outcome = run({"a", "b"}, "X", "1", "1", {"*"}, listed);
+
+    EXPECT_EQ(stopOf(outcome), stoppedAt(0, kPathNotFound, ENOENT, backend().directory()));
+    EXPECT_EQ(backend().renameCalls(), 0);
 }
 
 TEST_P(RenameRunTest, VanishedSourceStopsThereWithoutAMessageCode)
@@ -428,7 +556,7 @@ TEST_P(RenameRunTest, VanishedSourceStopsThereWithoutAMessageCode)
 
 TEST_P(RenameRunTest, DirectoryThatCannotBeOpenedRenamesNothing)
 {
-    RenameJob job{backend().missingDirectory(), {"a", "b"}, "X", "1", "1"};
+    RenameJob job{backend().missingDirectory(), {"a", "b"}, "X", "1", "1", std::nullopt};
     int extensionCalls = 0;
 
     RenameOutcome outcome = RunRename(backend().fs(), job, [&] {
@@ -441,11 +569,19 @@ TEST_P(RenameRunTest, DirectoryThatCannotBeOpenedRenamesNothing)
     EXPECT_EQ(backend().renameCalls(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RenameRunTest,
-                         ::testing::Values(BackendKind::Fake, BackendKind::Real),
-                         [](const auto& info) {
-                             return info.param == BackendKind::Fake ? "Fake" : "RealDirectory";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Backends, RenameRunTest,
+    ::testing::Values(
+        BackendParam{"Fake", BackendKind::Fake, {}},
+        BackendParam{"RealDirectory", BackendKind::Real, {}},
+        BackendParam{"Fuse", BackendKind::Fuse, {}},
+        BackendParam{"FuseWithoutNoReplace", BackendKind::Fuse, {"--no-noreplace"}},
+        BackendParam{"FuseWithoutLinks", BackendKind::Fuse, {"--no-noreplace", "--no-links"}},
+        BackendParam{
+            "FuseFoldingCase", BackendKind::Fuse, {"--fold-case", "--no-noreplace", "--no-links"}},
+        BackendParam{
+            "FuseSlow", BackendKind::Fuse, {"--no-noreplace", "--no-links", "--delay-ms=2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RenameRunOnDiskTest, NamesThatAreNotUtf8AreRenamedByteExact)
 {
@@ -453,7 +589,7 @@ TEST(RenameRunOnDiskTest, NamesThatAreNotUtf8AreRenamedByteExact)
     const std::string source = "\xff\xfe photo.\xe9t\xe9";
     ASSERT_TRUE(dir.writeFile(source, "latin-1 bytes"));
     std::unique_ptr<FileSystem> fs = makePosixFileSystem();
-    RenameJob job{dir.path(), {source}, "P\x80", "1", "1"};
+    RenameJob job{dir.path(), {source}, "P\x80", "1", "1", std::nullopt};
 
     RenameOutcome outcome = RunRename(*fs, job, [] { return std::string("*"); });
 

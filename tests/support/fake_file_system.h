@@ -2,6 +2,7 @@
 
 #include "platform/file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <map>
@@ -13,7 +14,11 @@
 namespace quillet::testing {
 
 // An in-memory file system that can fail any call with any errno. Directories are absolute
-// paths; files are names inside them. Renames follow the no-replace rule of the real one.
+// paths; files are names inside them. It behaves like the real one where callers could come
+// to rely on a difference: a directory nobody made lists and opens as ENOENT, a rename to the
+// file's own name succeeds while the file is there, renames never replace, and a listing
+// comes back in the directory's own order (a scrambled one, as a hashed directory gives),
+// not sorted.
 class FakeFileSystem : public FileSystem
 {
 public:
@@ -36,6 +41,36 @@ public:
 
     void addFile(const std::string& dir, const std::string& name) { files[dir].insert(name); }
 
+    // A directory exists when it has an entry in `files` or `subdirs`, is listed among its
+    // parent's subdirectories, or is a mount point or the root.
+    bool exists(const std::string& dir) const
+    {
+        if (dir == "/" || files.count(dir) || subdirs.count(dir))
+            return true;
+        for (const Mount& m : mountList)
+            if (m.mountPoint == dir)
+                return true;
+        const std::size_t slash = dir.rfind('/');
+        if (slash == std::string::npos || slash + 1 == dir.size())
+            return false;
+        const std::string parent = slash == 0 ? "/" : dir.substr(0, slash);
+        auto it = subdirs.find(parent);
+        return it != subdirs.end() && it->second.count(dir.substr(slash + 1));
+    }
+
+    // The identity a listing of `dir` reports; the same until replaceDirectory(dir).
+    DirectoryIdentity identityOf(const std::string& dir)
+    {
+        auto [it, added] = m_identities.try_emplace(dir);
+        if (added)
+            it->second = {1, ++m_lastInode};
+        return it->second;
+    }
+
+    // Another directory now stands at `dir` (the old one moved away, a new one made there):
+    // the same names, a new identity.
+    void replaceDirectory(const std::string& dir) { m_identities[dir] = {1, ++m_lastInode}; }
+
     std::vector<Mount> mounts() override { return mountList; }
     std::string workingDirectory() override { return cwd; }
 
@@ -45,21 +80,26 @@ public:
         return list(subdirs, dir, out);
     }
 
-    FsStatus listFiles(const std::string& dir, std::vector<std::string>& out) override
+    using FileSystem::listFiles;
+    FsStatus listFiles(const std::string& dir, std::vector<std::string>& out,
+                       DirectoryIdentity& identity) override
     {
         ++listFilesCalls;
-        return list(files, dir, out);
+        FsStatus status = list(files, dir, out);
+        identity = status.ok() ? identityOf(dir) : DirectoryIdentity{};
+        return status;
     }
 
     std::unique_ptr<DirectoryHandle> openDirectory(const std::string& dir,
                                                    FsStatus& status) override
     {
-        if (openErrno != 0) {
-            status = fail(openErrno, FsOperation::Rename, true);
+        const int err = openErrno != 0 ? openErrno : exists(dir) ? 0 : ENOENT;
+        if (err != 0) {
+            status = fail(err, FsOperation::Rename, true);
             return nullptr;
         }
         status = FsStatus::success();
-        return std::make_unique<Handle>(*this, dir);
+        return std::make_unique<Handle>(*this, dir, identityOf(dir));
     }
 
     static FsStatus fail(int err, FsOperation op, bool dirGone = false)
@@ -74,15 +114,31 @@ private:
         out.clear();
         if (auto it = listErrno.find(dir); it != listErrno.end())
             return fail(it->second, FsOperation::Listing);
-        const std::set<std::string>& names = entries[dir];
-        out.assign(names.begin(), names.end());
+        if (!exists(dir))
+            return fail(ENOENT, FsOperation::Listing);
+        if (auto it = entries.find(dir); it != entries.end())
+            out.assign(it->second.begin(), it->second.end());
+        // Hash order, like a large ext4 directory: neither sorted nor the order of creation.
+        std::hash<std::string> hash;
+        std::sort(out.begin(), out.end(), [&](const std::string& a, const std::string& b) {
+            const std::size_t ha = hash(a), hb = hash(b);
+            return ha != hb ? ha < hb : a < b;
+        });
         return FsStatus::success();
     }
+
+    std::map<std::string, DirectoryIdentity> m_identities;
+    std::uint64_t m_lastInode = 0;
 
     class Handle : public DirectoryHandle
     {
     public:
-        Handle(FakeFileSystem& fs, std::string dir) : m_fs(fs), m_dir(std::move(dir)) {}
+        Handle(FakeFileSystem& fs, std::string dir, DirectoryIdentity identity)
+            : m_fs(fs), m_dir(std::move(dir)), m_identity(identity)
+        {
+        }
+
+        DirectoryIdentity identity() const override { return m_identity; }
 
         FsStatus renameNoReplace(const std::string& from, const std::string& to) override
         {
@@ -96,6 +152,8 @@ private:
             auto& names = m_fs.files[m_dir];
             if (!names.count(from))
                 return fail(ENOENT, FsOperation::Rename);
+            if (from == to)
+                return FsStatus::success();
             if (names.count(to) || m_fs.subdirs[m_dir].count(to))
                 return fail(EEXIST, FsOperation::Rename);
             names.erase(from);
@@ -107,6 +165,7 @@ private:
     private:
         FakeFileSystem& m_fs;
         std::string m_dir;
+        DirectoryIdentity m_identity;
     };
 };
 

@@ -46,6 +46,8 @@ private:
         {
         }
 
+        DirectoryIdentity identity() const override { return m_inner->identity(); }
+
         FsStatus renameNoReplace(const std::string& from, const std::string& to) override
         {
             int call = m_fs.renameCalls++;

@@ -30,9 +30,11 @@ public:
     {
         return m_inner.listSubdirectories(dir, out);
     }
-    FsStatus listFiles(const std::string& dir, std::vector<std::string>& out) override
+    using FileSystem::listFiles;
+    FsStatus listFiles(const std::string& dir, std::vector<std::string>& out,
+                       DirectoryIdentity& identity) override
     {
-        return m_inner.listFiles(dir, out);
+        return m_inner.listFiles(dir, out, identity);
     }
     std::unique_ptr<DirectoryHandle> openDirectory(const std::string& dir,
                                                    FsStatus& status) override

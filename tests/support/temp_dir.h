@@ -20,9 +20,12 @@ namespace quillet::testing {
 class TempDir
 {
 public:
-    TempDir()
+    TempDir() : TempDir(base()) {}
+
+    // A fresh directory below `parent` instead (a test file system's mount point, say).
+    explicit TempDir(const std::string& parent)
     {
-        std::string templ = base() + "/quillet-XXXXXX";
+        std::string templ = parent + "/quillet-XXXXXX";
         std::vector<char> buf(templ.begin(), templ.end());
         buf.push_back('\0');
         if (!::mkdtemp(buf.data()))
