@@ -612,6 +612,8 @@ RunEnding SelectForm::RenameIt()
     job.prefix = text(FinalPreffix);
     job.startText = text(StNumber);
     job.incrementText = text(IncrementValue);
+    // The directory the user saw listed: a run refuses another one put at its path since.
+    job.listedDirectory = m_browser.fileListIdentity();
 
     // The extension rule is read from the open dialog for every row.
     const RenameOutcome outcome = RunRename(m_fs, job, [this]() -> std::string {

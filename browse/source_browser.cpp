@@ -109,41 +109,44 @@ FsStatus SourceBrowser::setDirectory(const std::string& dir)
 }
 
 FsStatus SourceBrowser::listFileList(const std::string& dir, const std::string& pattern,
-                                     std::vector<std::string>& names, bool& truncated)
+                                     Listing& listing)
 {
-    truncated = false;
-    const FsStatus status = m_fs.listFiles(dir, names);
+    listing = {};
+    DirectoryIdentity identity;
+    const FsStatus status = m_fs.listFiles(dir, listing.names, identity);
     if (!status.ok()) {
-        names.clear();
+        listing.names.clear();
         return status;
     }
-    names = fileListNames(std::move(names), pattern, m_showHidden);
+    listing.identity = identity;
+    listing.names = fileListNames(std::move(listing.names), pattern, m_showHidden);
     // Rows are addressed with 16-bit indices: the natural order's first names are kept.
-    if (names.size() > std::size_t(kMaxEntries)) {
-        names.resize(std::size_t(kMaxEntries));
-        truncated = true;
+    if (listing.names.size() > std::size_t(kMaxEntries)) {
+        listing.names.resize(std::size_t(kMaxEntries));
+        listing.truncated = true;
     }
     return status;
 }
 
-void SourceBrowser::replaceFileList(std::string dir, std::string pattern,
-                                    std::vector<std::string> names)
+void SourceBrowser::replaceFileList(std::string dir, std::string pattern, Listing listing)
 {
     // The file list changes only as a whole, so that its names always belong to its
     // directory; a new list leaves nothing selected.
     m_view.fileListAboutToChange();
     m_fileListDir = std::move(dir);
     m_fileListPattern = std::move(pattern);
-    m_fileNames = std::move(names);
+    m_fileNames = std::move(listing.names);
+    m_fileListIdentity = listing.identity;
     m_view.fileListChanged();
 }
 
 FsStatus SourceBrowser::loadFileList(bool& truncated)
 {
     std::string pattern = m_view.patternText();
-    std::vector<std::string> names;
-    const FsStatus status = listFileList(m_directory, pattern, names, truncated);
-    replaceFileList(m_directory, std::move(pattern), std::move(names));
+    Listing listing;
+    const FsStatus status = listFileList(m_directory, pattern, listing);
+    truncated = listing.truncated;
+    replaceFileList(m_directory, std::move(pattern), std::move(listing));
     return status;
 }
 
@@ -208,11 +211,11 @@ void SourceBrowser::changeDrive(int index)
     const std::string dir = m_drives[std::size_t(index)].currentDir;
 
     // The file list goes to the drive's current directory, with the pattern it has.
-    std::vector<std::string> names;
-    bool truncated = false;
-    FsStatus status = listFileList(dir, m_fileListPattern, names, truncated);
+    Listing listing;
+    FsStatus status = listFileList(dir, m_fileListPattern, listing);
     if (status.ok()) {
-        replaceFileList(dir, m_fileListPattern, std::move(names));
+        const bool truncated = listing.truncated;
+        replaceFileList(dir, m_fileListPattern, std::move(listing));
         reportTruncation(truncated);
     }
     // Then the directory list; when its directory changes, its change reads the file list
@@ -260,10 +263,10 @@ void SourceBrowser::setShowHidden(bool show)
 void SourceBrowser::refreshFileList()
 {
     m_view.setBusy(true);
-    std::vector<std::string> names;
-    bool truncated = false;
-    const FsStatus status = listFileList(m_fileListDir, m_fileListPattern, names, truncated);
-    replaceFileList(m_fileListDir, m_fileListPattern, std::move(names));
+    Listing listing;
+    const FsStatus status = listFileList(m_fileListDir, m_fileListPattern, listing);
+    const bool truncated = listing.truncated;
+    replaceFileList(m_fileListDir, m_fileListPattern, std::move(listing));
     m_view.setBusy(false);
     reportFileList(status, truncated);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/file_system.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ public:
     const std::string& fileListDirectory() const { return m_fileListDir; }
     const std::string& fileListPattern() const { return m_fileListPattern; }
     const std::vector<std::string>& fileNames() const { return m_fileNames; }
+    // The directory the file list was read from, whatever its path names now; unknown while
+    // the list is empty for a failure.
+    const std::optional<DirectoryIdentity>& fileListIdentity() const { return m_fileListIdentity; }
 
     // The file list goes to the directory list's directory and is read again even when that
     // did not change, with the pattern box's text exactly as typed; the rename list is voided.
@@ -119,9 +123,15 @@ private:
     FsStatus fillDirectoryList(const std::string& dir);
     // Makes `dir` the directory list's directory; directoryChanged() follows when it changed.
     FsStatus setDirectory(const std::string& dir);
-    FsStatus listFileList(const std::string& dir, const std::string& pattern,
-                          std::vector<std::string>& names, bool& truncated);
-    void replaceFileList(std::string dir, std::string pattern, std::vector<std::string> names);
+    // A listing of the file list: its names, and the directory it was read from.
+    struct Listing
+    {
+        std::vector<std::string> names;
+        std::optional<DirectoryIdentity> identity;
+        bool truncated = false;
+    };
+    FsStatus listFileList(const std::string& dir, const std::string& pattern, Listing& listing);
+    void replaceFileList(std::string dir, std::string pattern, Listing listing);
     FsStatus loadFileList(bool& truncated);
     void reportFileList(FsStatus status, bool truncated);
     void reportTruncation(bool truncated);
@@ -140,6 +150,7 @@ private:
     std::string m_fileListDir;
     std::string m_fileListPattern;
     std::vector<std::string> m_fileNames;
+    std::optional<DirectoryIdentity> m_fileListIdentity;
     std::string m_reportedTruncation; // directory + pattern last reported as cut to the cap
     bool m_showHidden = false;
 };

@@ -7,7 +7,8 @@
 namespace quillet {
 
 RenameOutcome RunRename(FileSystem& fs, const RenameJob& job,
-                        const std::function<std::string()>& extensionText)
+                        const std::function<std::string()>& extensionText,
+                        const RunControl& control)
 {
     RenameOutcome outcome;
 
@@ -41,7 +42,14 @@ RenameOutcome RunRename(FileSystem& fs, const RenameJob& job,
     RunState state = RunState::start(job.startText, job.incrementText);
     const std::size_t rows = job.rows.size();
     for (std::size_t row = 0; row < rows; ++row) {
+        // A stop comes between rows, never inside one: every row is done or untouched.
+        if (control.stopRequested && control.stopRequested()) {
+            outcome.stopped = true;
+            return outcome;
+        }
         const std::string& source = job.rows[row];
+        if (control.rowStarting)
+            control.rowStarting(row, source);
         // The dialog's text is read live, once per row, before that row is renamed.
         const std::string extension = TargetExtension(source, extensionText());
         const std::string target = TargetName(job.prefix, state.NumberText, extension);

@@ -36,6 +36,16 @@ struct RenameOutcome
     // answered a failure.
     bool failed = false;
     PendingError error; // what stopped it
+    // The run was asked to stop and did, before row `renamed`; nothing failed.
+    bool stopped = false;
+};
+
+// What a caller can do to a run while it goes, from the thread that runs it: be told of each
+// row before it is renamed, and ask it to stop before the next row. Either may be empty.
+struct RunControl
+{
+    std::function<void(std::size_t row, const std::string& source)> rowStarting;
+    std::function<bool()> stopRequested;
 };
 
 // The errno of a run refused because its directory's path now names another directory; it
@@ -45,6 +55,7 @@ inline constexpr int kDirectoryReplacedErrno = ESTALE;
 // Renames every row top to bottom, stopping at the first failure. `extensionText` is asked
 // for every row, since the user's extension rule is read live while the run goes on.
 RenameOutcome RunRename(FileSystem& fs, const RenameJob& job,
-                        const std::function<std::string()>& extensionText);
+                        const std::function<std::string()>& extensionText,
+                        const RunControl& control = {});
 
 } // namespace quillet

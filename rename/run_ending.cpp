@@ -6,6 +6,8 @@ RunEnding explainRun(const RenameOutcome& outcome, Prompter& prompter)
 {
     RunEnding ending;
     ending.renamed = outcome.renamed;
+    if (outcome.stopped)
+        ending.end = RunEnd::Stopped;
     if (!outcome.failed)
         return ending;
     ending.error = outcome.error;

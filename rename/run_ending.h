@@ -13,6 +13,7 @@ enum class RunEnd
     Completed,   // every row renamed
     Explained,   // stopped at a failure the file-error box explained
     Unexplained, // stopped at a failure the box has no message for: `error` is still pending
+    Stopped,     // the user stopped it between two rows; nothing to explain
 };
 
 struct RunEnding

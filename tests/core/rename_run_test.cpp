@@ -383,6 +383,29 @@ TEST_P(RenameRunTest, FailureAtTheThirdOfFiveRowsKeepsTheRowsBelow)
     }
 }
 
+TEST_P(RenameRunTest, AStopBetweenRowsLeavesEveryRowDoneOrUntouched)
+{
+    addFiles({"a", "b", "c", "d"});
+    std::vector<std::size_t> told;
+    RunControl control;
+    control.rowStarting = [&](std::size_t row, const std::string& source) {
+        told.push_back(row);
+        EXPECT_EQ(source, std::string(1, char('a' + row)));
+    };
+    // Asked before every row; the third asking (before row 2) stops.
+    int asked = 0;
+    control.stopRequested = [&] { return ++asked == 3; };
+    RenameJob job{backend().directory(),     {"a", "b", "c", "d"}, "X", "1", "1",
+                  backend().listedIdentity()};
+    const RenameOutcome outcome = RunRename(
+        backend().fs(), job, [] { return std::string("*"); }, control);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_EQ(outcome.renamed, 2u);
+    EXPECT_EQ(told, (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(backend().snapshot(), expect({{"X1", "a"}, {"X2", "b"}, {"c", "c"}, {"d", "d"}}));
+}
+
 TEST_P(RenameRunTest, EmptyListRenamesNothing)
 {
     addFiles({"a.txt"});
