@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <numeric>
 #include <unordered_map>
@@ -267,6 +268,17 @@ void SelectForm::connectHandlers()
     connect(hidden, &QShortcut::activated, this,
             [this] { m_browser.setShowHidden(!m_browser.showsHidden()); });
     installHelp();
+
+    // The drive list follows the mount table: a stick plugged in appears, one pulled out goes.
+    if (m_mountWatch.fd() >= 0) {
+        auto* notifier = new QSocketNotifier(m_mountWatch.fd(), QSocketNotifier::Exception, this);
+        connect(notifier, &QSocketNotifier::activated, this, &SelectForm::Drive1_MountsChanged);
+    }
+}
+
+void SelectForm::Drive1_MountsChanged()
+{
+    m_browser.refreshDrives();
 }
 
 // The source browser's state, shown.
@@ -275,7 +287,10 @@ void SelectForm::drivesChanged()
 {
     const QSignalBlocker blocker(Drive1);
     const std::vector<SourceBrowser::Drive>& drives = m_browser.drives();
-    if (Drive1->count() != int(drives.size())) {
+    bool same = Drive1->count() == int(drives.size());
+    for (int i = 0; same && i < Drive1->count(); ++i)
+        same = Drive1->itemText(i) == displayName(drives[std::size_t(i)].mountPoint);
+    if (!same) {
         Drive1->clear();
         for (const SourceBrowser::Drive& d : drives)
             Drive1->addItem(displayName(d.mountPoint));

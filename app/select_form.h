@@ -3,6 +3,7 @@
 #include "browse/rename_list.h"
 #include "browse/source_browser.h"
 #include "dialogs/extension.h"
+#include "platform/mount_table_watch.h"
 #include "rename/run_ending.h"
 
 #include <QDialog>
@@ -55,6 +56,7 @@ public:
 
     // The controls' handlers.
     void Drive1_Change();
+    void Drive1_MountsChanged();
     void Dir1_Change();
     void Dir1_DblClick(int row);
     void Dir1_KeyPress(int KeyAscii);
@@ -115,6 +117,7 @@ private:
     std::function<void()> m_quit;
 
     SourceBrowser m_browser;
+    posix::MountTableWatch m_mountWatch;
     RenameList m_renameList;
     // Set when the extension dialog's RENAME is pressed and cleared when a run stops on a
     // failure; after the run it decides whether the lists are read again.

@@ -8,6 +8,7 @@
 #include "rename/file_error.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace quillet {
 
@@ -200,6 +201,37 @@ void SourceBrowser::directoryChanged()
         }
     }
     readDirectory();
+}
+
+void SourceBrowser::refreshDrives()
+{
+    std::vector<Drive> drives;
+    for (const Mount& m : m_fs.mounts()) {
+        Drive d{m.mountPoint, m.mountPoint};
+        for (const Drive& old : m_drives)
+            if (old.mountPoint == m.mountPoint)
+                d.currentDir = old.currentDir;
+        drives.push_back(std::move(d));
+    }
+    if (drives.empty())
+        drives.push_back({"/", "/"});
+    const std::string shown = m_currentDrive >= 0 && m_currentDrive < int(m_drives.size())
+                                  ? m_drives[std::size_t(m_currentDrive)].mountPoint
+                                  : std::string();
+    m_drives = std::move(drives);
+    for (std::size_t i = 0; i < m_drives.size(); ++i) {
+        if (m_drives[i].mountPoint == shown) {
+            m_currentDrive = int(i);
+            m_view.drivesChanged();
+            return;
+        }
+    }
+    // The drive in use went away (a stick pulled out, a share unmounted): its names are no
+    // longer there to rename.
+    m_currentDrive = std::max(0, driveForPath(m_directory));
+    m_view.drivesChanged();
+    explainFailure({kDeviceUnavailable, ENODEV, shown}, m_prompter);
+    changeDrive(m_currentDrive);
 }
 
 void SourceBrowser::changeDrive(int index)

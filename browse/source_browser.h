@@ -73,6 +73,11 @@ public:
     // did not change, with the pattern box's text exactly as typed; the rename list is voided.
     void readDirectory();
 
+    // The mount table changed: the drive list follows it, each drive that stays keeping its
+    // directory and the drive shown staying selected. When the drive shown has gone, that is
+    // told as a drive that fails, and the browser goes to the drive now holding its directory.
+    void refreshDrives();
+
     // The user picked drive `index` in the drive list.
     void changeDrive(int index);
 

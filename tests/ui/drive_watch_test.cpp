@@ -1,0 +1,51 @@
+// The drive list follows the real mount table while the window is open.
+#include "app/resources.h"
+#include "app/select_form.h"
+#include "support/forwarding_file_system.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+#include "support/test_fuse_mount.h"
+
+#include <QComboBox>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace quillet::testing {
+namespace {
+
+bool listsDrive(QComboBox* drives, const std::string& mountPoint)
+{
+    return drives->findText(QString::fromStdString(mountPoint)) >= 0;
+}
+
+TEST(DriveWatchTest, ADriveMountedWhileTheWindowIsOpenAppearsAndGoesWhenUnmounted)
+{
+    if (const std::string why = TestFuseMount::unavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    quillet::initResources();
+    TempDir start;
+    StartedInFileSystem fs(start.path());
+    ScriptedPrompter prompter;
+    SelectForm form(fs, prompter, [] {});
+    form.show();
+    auto* drives = form.findChild<QComboBox*>("Drive1");
+    const QString shown = drives->currentText();
+
+    std::string mountPoint;
+    {
+        TestFuseMount stick({});
+        mountPoint = stick.path();
+        ASSERT_FALSE(listsDrive(drives, mountPoint));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return listsDrive(drives, mountPoint); }, 5000))
+            << mountPoint << " did not appear";
+        EXPECT_EQ(drives->currentText(), shown) << "the drive shown stays selected";
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !listsDrive(drives, mountPoint); }, 5000))
+        << mountPoint << " did not go";
+    EXPECT_EQ(drives->currentText(), shown);
+    EXPECT_TRUE(prompter.shown().empty());
+}
+
+} // namespace
+} // namespace quillet::testing
