@@ -1,5 +1,6 @@
 #include "app/select_form.h"
 
+#include "app/busy_work.h"
 #include "app/main_window_layout.h"
 #include "app/release_button.h"
 #include "browse/dir_list_widget.h"
@@ -16,9 +17,11 @@
 #include "rename/target_names.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,7 +31,10 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <numeric>
 #include <unordered_map>
 
@@ -564,14 +570,26 @@ void SelectForm::Command1_Click()
     }
     if (rename) {
         setCursor(Qt::BusyCursor);
+        const std::size_t total = std::size_t(m_renameList.count());
         const RunEnding ending = RenameIt();
         unsetCursor();
+        if (m_quitAfterRun) {
+            // QUIT or the close box during the run: the program ends now that the row in
+            // progress is done.
+            Cancelar_Click();
+            return;
+        }
         if (ending.end != RunEnd::Completed) {
             closeExtension();
             // A failure the program has no message for: the platform's own text.
             if (ending.end == RunEnd::Unexplained)
                 reportSystemFailure(ending.error, m_prompter);
             resumeAfter(ending.renamed);
+            // Stopped by the user: no box, only how far it went.
+            if (ending.end == RunEnd::Stopped)
+                showStatus(QStringLiteral("Stopped: %1 of %2 files were renamed.")
+                               .arg(ending.renamed)
+                               .arg(total));
             return;
         }
     }
@@ -629,15 +647,80 @@ RunEnding SelectForm::RenameIt()
     job.incrementText = text(IncrementValue);
     // The directory the user saw listed: a run refuses another one put at its path since.
     job.listedDirectory = m_browser.fileListIdentity();
+    // The rule is the dialog's text as it stands; it is read once, since nothing can change
+    // it while the run goes: input to the windows is held back until the run is over.
+    const std::string extension =
+        m_extension ? m_extension->changeString() : std::string(kKeepExtension);
 
-    // The extension rule is read from the open dialog for every row.
-    const RenameOutcome outcome = RunRename(m_fs, job, [this]() -> std::string {
-        return m_extension ? m_extension->changeString() : std::string(kKeepExtension);
+    // The run goes on a thread of its own, so that the windows keep painting and answering
+    // the window manager on a slow disk; it tells which row it is at, and stops between two
+    // rows when the user asks (Esc, QUIT or a close box).
+    struct Progress
+    {
+        std::mutex mutex;
+        std::size_t row = 0;
+        std::string source;
+    } progress;
+    std::atomic<bool> stop{false};
+    RunControl control;
+    control.stopRequested = [&] { return stop.load(); };
+    control.rowStarting = [&](std::size_t row, const std::string& source) {
+        const std::lock_guard<std::mutex> lock(progress.mutex);
+        progress.row = row;
+        progress.source = source;
+    };
+
+    // A fast run shows nothing; one that takes longer than half a second shows how far it is.
+    const std::size_t total = job.rows.size();
+    QElapsedTimer clock;
+    clock.start();
+    QTimer ticker;
+    ticker.setInterval(150);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (clock.elapsed() < 500)
+            return;
+        std::size_t row;
+        std::string source;
+        {
+            const std::lock_guard<std::mutex> lock(progress.mutex);
+            row = progress.row;
+            source = progress.source;
+        }
+        showStatus(QStringLiteral("Renaming file %1 of %2: %3")
+                       .arg(row + 1)
+                       .arg(total)
+                       .arg(displayName(source)));
     });
+    ticker.start();
+
+    RenameOutcome outcome;
+    BusyWork busy(Cancelar, [&](BusyWork::StopKind kind) {
+        stop = true;
+        if (kind == BusyWork::StopKind::Quit)
+            m_quitAfterRun = true;
+    });
+    busy.run([&] {
+        outcome = RunRename(
+            m_fs, job, [&] { return extension; }, control);
+    });
+    ticker.stop();
+
     const RunEnding ending = explainRun(outcome, m_prompter);
     if (ending.end != RunEnd::Completed)
         m_renameDone = false;
     return ending;
+}
+
+void SelectForm::showStatus(const QString& status)
+{
+    Rodape->setText(status);
+    // Left, top and width stay; the height follows the lines the text wraps onto, growing
+    // downward and shrinking again. An empty text has no height for a width: keep one line.
+    const int width = Rodape->width();
+    Rodape->resize(width, std::max(Rodape->fontMetrics().height(), Rodape->heightForWidth(width)));
+    // Announced to assistive technology: the status line's text is its name.
+    QAccessibleEvent changed(Rodape, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void SelectForm::closeExtension()

@@ -110,6 +110,8 @@ private:
     bool numbersGoBelowZero();
     bool runGaveHiddenNames() const;
     void resumeAfter(std::size_t renamed);
+    // Shows `status` in the status line, as the help texts are shown.
+    void showStatus(const QString& status);
     void closeExtension();
 
     FileSystem& m_fs;
@@ -122,6 +124,8 @@ private:
     // Set when the extension dialog's RENAME is pressed and cleared when a run stops on a
     // failure; after the run it decides whether the lists are read again.
     bool m_renameDone = false;
+    // QUIT or a close box during a run: the program ends once the run has stopped.
+    bool m_quitAfterRun = false;
 
     QPixmap m_background;
     QPointer<Extension> m_extension;

@@ -18,14 +18,7 @@ namespace quillet {
 
 void SelectForm::ImprimaRodape(std::int16_t Index)
 {
-    Rodape->setText(QString::fromStdString(RodapeText(Index)));
-    // Announced to assistive technology: the status line's text is its name.
-    QAccessibleEvent changed(Rodape, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
-    // Left, top and width stay; the height follows the lines the text wraps onto, growing
-    // downward and shrinking again. An empty text has no height for a width: keep one line.
-    const int width = Rodape->width();
-    Rodape->resize(width, std::max(Rodape->fontMetrics().height(), Rodape->heightForWidth(width)));
+    showStatus(QString::fromStdString(RodapeText(Index)));
 }
 
 namespace {

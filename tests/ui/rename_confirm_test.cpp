@@ -261,21 +261,6 @@ TEST_F(RenameConfirmTest, IncrementZeroFailsAtTheSecondRow)
     EXPECT_EQ(prompter.shown()[0].text, *FileErrorMessage(58));
 }
 
-TEST_F(RenameConfirmTest, TheExtensionRuleIsReadForEveryRow)
-{
-    prepare({"A.TXT", "B.DOC", "C"}, "UNTITLED", "0001", "1");
-    // The user changes the rule while the run goes on: each row takes the text of its time.
-    fs.onRename = [&](int call) {
-        if (call == 0)
-            form->extensionDialog()->ChangeString()->setText("BAK");
-        if (call == 1)
-            form->extensionDialog()->ChangeString()->setText("");
-    };
-    confirm();
-    EXPECT_EQ(disk(),
-              (std::set<std::string>{"UNTITLED0001.TXT", "UNTITLED0002.BAK", "UNTITLED0003"}));
-}
-
 TEST_F(RenameConfirmTest, ABlankBeforeTheAsteriskIsALiteralExtension)
 {
     prepare({"A.TXT"}, "X", "1", "1");

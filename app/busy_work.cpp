@@ -1,0 +1,77 @@
+#include "app/busy_work.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+#include <thread>
+
+namespace quillet {
+
+BusyWork::BusyWork(QWidget* quitButton, std::function<void(StopKind)> stop)
+    : m_quitButton(quitButton), m_stop(std::move(stop))
+{
+}
+
+void BusyWork::run(const std::function<void()>& work)
+{
+    QEventLoop loop;
+    qApp->installEventFilter(this);
+    std::thread worker([&] {
+        work();
+        // Queued: the loop is told from its own thread, also when the work was instant.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // Input is held back by the filter; what the loop processes is painting, timers and the
+    // window system's own traffic (expose, ping, focus).
+    loop.exec();
+    worker.join();
+    qApp->removeEventFilter(this);
+}
+
+bool BusyWork::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat() && m_stop)
+            m_stop(StopKind::Escape);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (watched == m_quitButton && m_stop &&
+            m_quitButton->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            m_stop(StopKind::Quit);
+        return true;
+    case QEvent::Close:
+        // The window system's close box: the window stays until the work is done.
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+            event->ignore();
+            if (m_stop)
+                m_stop(StopKind::Quit);
+            return true;
+        }
+        return false;
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace quillet

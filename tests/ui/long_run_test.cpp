@@ -1,0 +1,156 @@
+// A run that takes its time (every rename slowed, as on a USB stick or a network share): the
+// window stays alive and shows how far it is, input changes nothing, and Esc, QUIT and the
+// close box stop it between two rows.
+#include "support/select_form_fixture.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <chrono>
+#include <thread>
+
+namespace quillet::testing {
+namespace {
+
+const char* const kDir = "/home/user";
+
+class LongRunTest : public SelectFormTest
+{
+protected:
+    // `count` files A000.. in the rename list, each rename taking `delayMs`.
+    void prepare(int count, int delayMs)
+    {
+        fs.files[kDir].clear();
+        for (int i = 0; i < count; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "A%03d.TXT", i);
+            fs.addFile(kDir, name);
+        }
+        fs.onRename = [delayMs](int) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        };
+        open();
+        edit("FinalPreffix")->setText("X");
+        releaseOn("Accept", Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_EQ(rows("RenFiles").size(), std::size_t(count));
+        QTest::mouseClick(button("Renomear"), Qt::LeftButton);
+        ASSERT_NE(form->extensionDialog(), nullptr);
+    }
+
+    // Presses the dialog's RENAME; `during` runs on the window's thread while the run goes.
+    void confirmWhile(int afterMs, std::function<void()> during)
+    {
+        QTimer::singleShot(afterMs, form.get(), std::move(during));
+        QTest::mouseClick(form->extensionDialog()->findChild<QPushButton*>("Command1"),
+                          Qt::LeftButton);
+    }
+
+    int renamedOnDisk() const
+    {
+        int n = 0;
+        for (const std::string& name : fs.files.at(kDir))
+            n += name[0] == 'X';
+        return n;
+    }
+
+    QString status() { return child<QLabel>("Rodape")->text(); }
+};
+
+TEST_F(LongRunTest, TheWindowKeepsServingItsEventsAndShowsProgress)
+{
+    prepare(60, 15); // about 0.9 s
+    std::vector<qint64> gaps;
+    std::vector<QString> seen;
+    QElapsedTimer clock;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        gaps.push_back(clock.restart());
+        if (status().startsWith("Renaming file"))
+            seen.push_back(status());
+    });
+    clock.start();
+    tick.start();
+    confirmWhile(0, [] {});
+    tick.stop();
+    EXPECT_EQ(renamedOnDisk(), 60);
+    ASSERT_GT(gaps.size(), 20u) << "the event loop ran during the run";
+    EXPECT_LT(*std::max_element(gaps.begin() + 1, gaps.end()), 100);
+    // Progress from half a second on, advancing.
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_NE(seen.front(), seen.back());
+    EXPECT_TRUE(seen.back().contains(" of 60: A0")) << seen.back().toStdString();
+}
+
+TEST_F(LongRunTest, InputDuringTheRunChangesNothing)
+{
+    prepare(30, 10);
+    QComboBox* drives = child<QComboBox>("Drive1");
+    const int drive = drives->currentIndex();
+    confirmWhile(60, [&] {
+        Extension* dialog = form->extensionDialog();
+        QTest::keyClicks(dialog->ChangeString(), "BAK");
+        QTest::keyClicks(edit("FinalPreffix"), "Y");
+        QTest::keyClicks(edit("StNumber"), "9");
+        QTest::mouseClick(button("Desmarcar"), Qt::LeftButton, Qt::ShiftModifier);
+        QTest::keyClick(form.get(), Qt::Key_S, Qt::AltModifier);
+        QTest::keyClick(drives, Qt::Key_Down);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    });
+    EXPECT_EQ(renamedOnDisk(), 30);
+    EXPECT_EQ(fs.files.at(kDir).count("X0001.TXT"), 1u) << "the rule was \"*\", prefix X";
+    EXPECT_EQ(fs.files.at(kDir).count("X0030.TXT"), 1u);
+    EXPECT_EQ(edit("FinalPreffix")->text(), "X");
+    EXPECT_EQ(edit("StNumber")->text(), "0001");
+    EXPECT_EQ(drives->currentIndex(), drive);
+    EXPECT_TRUE(prompter.shown().empty());
+}
+
+TEST_F(LongRunTest, EscStopsAfterTheRowInProgressAndASecondRenameFinishesTheJob)
+{
+    prepare(40, 15);
+    confirmWhile(150, [&] { QTest::keyClick(form->extensionDialog(), Qt::Key_Escape); });
+    const int done = renamedOnDisk();
+    ASSERT_GT(done, 0);
+    ASSERT_LT(done, 40);
+    // Every row above the stop renamed, every row below untouched.
+    for (int i = 0; i < 40; ++i) {
+        char source[16], target[16];
+        std::snprintf(source, sizeof source, "A%03d.TXT", i);
+        std::snprintf(target, sizeof target, "X%04d.TXT", i + 1);
+        EXPECT_EQ(fs.files.at(kDir).count(i < done ? target : source), 1u) << i;
+    }
+    EXPECT_TRUE(prompter.shown().empty()) << "a stop is no failure";
+    EXPECT_EQ(rows("RenFiles").size(), std::size_t(40 - done));
+    EXPECT_EQ(status(), QStringLiteral("Stopped: %1 of 40 files were renamed.").arg(done));
+    EXPECT_EQ(quitCalls, 0);
+
+    fs.onRename = nullptr;
+    QTest::mouseClick(button("Renomear"), Qt::LeftButton);
+    QTest::mouseClick(form->extensionDialog()->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(renamedOnDisk(), 40);
+    EXPECT_EQ(fs.files.at(kDir).count("X0040.TXT"), 1u) << "numbering continuous";
+}
+
+TEST_F(LongRunTest, QuitAndTheCloseBoxEndTheProgramOnceTheRowInProgressIsDone)
+{
+    for (bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "QUIT");
+        quitCalls = 0;
+        prepare(40, 15);
+        confirmWhile(100, [&] {
+            if (closeBox)
+                form->close();
+            else
+                QTest::mouseClick(button("Cancelar"), Qt::LeftButton);
+            EXPECT_EQ(quitCalls, 0) << "not before the run has stopped";
+        });
+        EXPECT_EQ(quitCalls, 1);
+        const int done = renamedOnDisk();
+        EXPECT_GT(done, 0);
+        EXPECT_LT(done, 40);
+        form.reset();
+    }
+}
+
+} // namespace
+} // namespace quillet::testing
