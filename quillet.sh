@@ -11,7 +11,7 @@ cd "$here"
 
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang-format fonts-liberation locales-all xvfb xdotool imagemagick x11-utils
-          openbox)
+          openbox procps dbus-daemon at-spi2-core python3-pyatspi)
 
 install_missing() {
     local missing=()
