@@ -273,12 +273,15 @@ def main():
     try:
         app = wait_for(f"process {pid} on the accessibility bus", 20, lambda: find_application(pid))
         main_window = wait_for(f"the window {MAIN_TITLE!r}", 10, lambda: window(app, MAIN_TITLE))
-        # The file list is filled by the program's first reading of the directory.
+        # The file list is filled by the program's first reading of the directory; found
+        # here by what it shows, so that a list without its name fails on the names below.
         wait_for(
-            "the source list filled",
+            "a list showing the files",
             10,
-            lambda: [c for c in children(main_window) if c.name == "Source files"]
-            and names([c for c in children(main_window) if c.name == "Source files"][0]),
+            lambda: any(
+                c.getRole() == pyatspi.ROLE_LIST and wanted[0] in names(c)
+                for c in children(main_window)
+            ),
         )
         controls, status = check_controls(main_window)
         check_status_announced(controls, status)
