@@ -78,7 +78,9 @@ def wait_for(what, seconds, probe):
 
 def children(accessible):
     accessible.clearCache()
-    return [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
+    found = [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
+    # A child that went between counting and asking is None.
+    return [child for child in found if child is not None]
 
 
 def names(accessible):
@@ -257,7 +259,9 @@ def run_job(app, main, controls, wanted):
         raise Failure(f"no RENAME button in the dialog: {[name for _, name, _ in parts]}")
     confirm = buttons[0]
     do_action(confirm, "Press")
-    wait_for("the dialog to close", 10, lambda: dialog.path not in [w.path for w in children(app)])
+    wait_for(
+        "the dialog to close", 10, lambda: dialog.path not in [w.path for w in children(app)]
+    )
     # The source list is read again after the run; the targets' names are the shell's to check.
     wait_for("the rename list emptied by the run", 10, lambda: names(targets) == [])
     print("SELECT, RENAME and the dialog's RENAME pressed through their actions")
