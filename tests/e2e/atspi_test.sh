@@ -11,6 +11,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 python=/usr/bin/python3
 
 bus_pid=""
+job_pid=""
 end_bus() {
     # session_bus.py ends the bus and waits for every service it activated.
     stop_process "$bus_pid"
@@ -18,7 +19,7 @@ end_bus() {
 }
 # The program leaves the accessibility bus before it goes, and the bus's services leave the
 # display before it goes.
-trap 'stop_process "$app_pid"; app_pid=""; end_bus; end_session' EXIT
+trap 'stop_process "$job_pid"; stop_process "$app_pid"; app_pid=""; end_bus; end_session' EXIT
 
 begin_test "$@"
 "$python" -c 'import pyatspi' 2>/dev/null ||
@@ -49,8 +50,13 @@ app_pid=$!
 # Only the window's appearance is waited for here; from now on the test talks AT-SPI alone.
 wait_window 15 --onlyvisible --name '^Quillet 1\.32$' >/dev/null || fail "no main window"
 
-timeout 120 "$python" "$here/atspi_job.py" "$app_pid" b.txt d.txt ||
-    fail "the job through AT-SPI failed"
+# In the background: a signal to the test is handled at once, not when the job ends.
+timeout 120 "$python" "$here/atspi_job.py" "$app_pid" b.txt d.txt &
+job_pid=$!
+job_status=0
+wait "$job_pid" || job_status=$?
+job_pid=""
+[ "$job_status" -eq 0 ] || fail "the job through AT-SPI failed"
 
 # QUIT, pressed by the job, ends the program.
 for _ in $(seq 1 50); do
