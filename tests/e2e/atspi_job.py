@@ -246,7 +246,9 @@ def run_job(app, main, controls, wanted):
     # A screen reader names a window by its accessible name, so that is where the title
     # must be.
     if dialog.name != DIALOG_TITLE:
-        raise Failure(f"the extension dialog is announced as {dialog.name!r}, not {DIALOG_TITLE!r}")
+        raise Failure(
+            f"the extension dialog is announced as {dialog.name!r}, not {DIALOG_TITLE!r}"
+        )
     # The question above the box is a label of the same text; the box is the text one.
     parts = [(child.getRole(), child.name, child) for child in children(dialog)]
     boxes = [name for role, name, _ in parts if role == pyatspi.ROLE_TEXT]
@@ -262,7 +264,7 @@ def run_job(app, main, controls, wanted):
     wait_for(
         "the dialog to close", 10, lambda: dialog.path not in [w.path for w in children(app)]
     )
-    # The source list is read again after the run; the targets' names are the shell's to check.
+    # A completed run empties the rename list; the names on disk are the shell's to check.
     wait_for("the rename list emptied by the run", 10, lambda: names(targets) == [])
     print("SELECT, RENAME and the dialog's RENAME pressed through their actions")
 
