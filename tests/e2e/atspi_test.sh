@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# A user's whole job through a screen reader's interface alone: atspi_job.py reads the
+# controls' roles and names, hears the status line, types the prefix, chooses two of four
+# files and presses the buttons over the accessibility bus, without a pointer or a key. Then
+# the disk must show the two renamed, and every process the bus started must be gone.
+# usage: atspi_test.sh <quillet binary> <screenshot dir> [window manager]
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# The distribution's python, where python3-pyatspi installs: a python of the user's own
+# (pyenv, a virtual environment) does not see it.
+python=/usr/bin/python3
+
+bus_pid=""
+job_pid=""
+end_bus() {
+    # session_bus.py ends the bus and waits for every service it activated.
+    stop_process "$bus_pid"
+    bus_pid=""
+}
+# The program leaves the accessibility bus before it goes, and the bus's services leave the
+# display before it goes.
+trap 'stop_process "$job_pid"; stop_process "$app_pid"; app_pid=""; end_bus; end_session' EXIT
+
+begin_test "$@"
+"$python" -c 'import pyatspi' 2>/dev/null ||
+    fail "$python has no pyatspi (./quillet.sh test installs python3-pyatspi)"
+
+# A session bus of the test's own: the caller's, if any, is never touched.
+"$python" "$here/session_bus.py" "$session/bus" >"$session/bus.address" 2>"$session/bus.log" &
+bus_pid=$!
+for _ in $(seq 1 100); do
+    [ -s "$session/bus.address" ] && break
+    kill -0 "$bus_pid" 2>/dev/null || break
+    sleep 0.1
+done
+[ -s "$session/bus.address" ] || { cat "$session/bus.log" >&2; fail "no session bus"; }
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$session/bus.address")
+export DBUS_SESSION_BUS_ADDRESS
+# The program joins the accessibility bus only once that is there; asking for its address
+# starts it.
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+    >/dev/null || fail "the accessibility bus did not start"
+
+mkdir "$work/files"
+for f in a.txt b.txt c.txt d.txt; do
+    printf '%s' "$f" >"$work/files/$f"
+done
+(cd "$work/files" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$binary") &
+app_pid=$!
+# Only the window's appearance is waited for here; from now on the test talks AT-SPI alone.
+wait_window 15 --onlyvisible --name '^Quillet 1\.32$' >/dev/null || fail "no main window"
+
+# In the background: a signal to the test is handled at once, not when the job ends.
+timeout 120 "$python" "$here/atspi_job.py" "$app_pid" b.txt d.txt &
+job_pid=$!
+job_status=0
+wait "$job_pid" || job_status=$?
+job_pid=""
+[ "$job_status" -eq 0 ] || fail "the job through AT-SPI failed"
+
+# QUIT, pressed by the job, ends the program.
+for _ in $(seq 1 50); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "QUIT's Press action did not end the program"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "exit status $status"
+
+got=$(cd "$work/files" && ls -1 | LC_ALL=C sort | tr '\n' ' ')
+[ "$got" = "DOC0001.txt DOC0002.txt a.txt c.txt " ] || fail "names after the run: $got"
+[ "$(cat "$work/files/DOC0001.txt")" = b.txt ] && [ "$(cat "$work/files/DOC0002.txt")" = d.txt ] ||
+    fail "the chosen files were renamed out of order"
+
+# Every process the bus started, and their children, as they are now; all must be gone once
+# the bus has ended.
+descendants() { # descendants <pid>: the pids below it
+    local child
+    for child in $(ps -o pid= --ppid "$1"); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+mapfile -t started < <(descendants "$bus_pid")
+[ "${#started[@]}" -ge 3 ] ||
+    fail "the bus started only: $(ps -o pid=,args= -p "$(IFS=,; echo "${started[*]}")")"
+end_bus
+left=$(ps -o pid=,args= -p "$(IFS=,; echo "${started[*]}")" || true)
+[ -z "$left" ] || fail "left behind: $left"
+if grep -q killing "$session/bus.log"; then
+    cat "$session/bus.log" >&2
+    fail "services outlived their bus"
+fi
+echo "atspi ok${wm:+ under $wm}: ${#started[@]} bus processes started and ended"
