@@ -27,8 +27,10 @@ void ReleaseButton::keyPressEvent(QKeyEvent* event)
             emit keyActivated(event->modifiers());
         return;
     }
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
         m_spaceDown = true;
+        m_spaceModifiers = event->modifiers();
+    }
     QPushButton::keyPressEvent(event);
 }
 
@@ -38,7 +40,8 @@ void ReleaseButton::keyReleaseEvent(QKeyEvent* event)
     const bool act = event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_spaceDown;
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
         m_spaceDown = false;
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    // Shift counts when it was held as Space went down, also when it is let go first.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() | m_spaceModifiers;
     QPushButton::keyReleaseEvent(event);
     if (act && isEnabled())
         emit keyActivated(modifiers);

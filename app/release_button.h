@@ -27,6 +27,7 @@ protected:
 
 private:
     bool m_spaceDown = false;
+    Qt::KeyboardModifiers m_spaceModifiers;
 };
 
 } // namespace quillet

@@ -1,6 +1,7 @@
 // The status line: every control explains itself when it gets the focus or the mouse moves
 // over it.
 #include "app/main_window_layout.h"
+#include "app/release_button.h"
 #include "app/rodape_text.h"
 #include "app/select_form.h"
 
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <algorithm>
 #include <optional>
@@ -83,6 +85,48 @@ public:
     }
 };
 
+// SELECT and UNSELECT act on the release, not on a click, so the Press action an assistive
+// technology sends (a click) would do nothing: it acts as a release without Shift, on the
+// chosen rows, as Space does.
+class ReleaseButtonAccessible : public QAccessibleWidget
+{
+public:
+    explicit ReleaseButtonAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Button) {}
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override
+    {
+        auto* button = static_cast<ReleaseButton*>(widget());
+        if (action == pressAction()) {
+            if (button->isEnabled())
+                emit button->keyActivated(Qt::NoModifier);
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+    QStringList keyBindingsForAction(const QString& action) const override
+    {
+        const QKeySequence key =
+            QKeySequence::mnemonic(static_cast<const ReleaseButton*>(widget())->text());
+        if (action == pressAction() && !key.isEmpty())
+            return {key.toString(QKeySequence::NativeText)};
+        return QAccessibleWidget::keyBindingsForAction(action);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        const QString own = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && own.isEmpty())
+            return static_cast<const ReleaseButton*>(widget())->text().remove(QLatin1Char('&'));
+        return own;
+    }
+};
+
 QAccessibleInterface* mainWindowFactory(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType())
@@ -94,6 +138,8 @@ QAccessibleInterface* mainWindowFactory(const QString& className, QObject* objec
     if (className == QLatin1String("QComboBox") &&
         w->objectName() == QLatin1String(mainWindowControl(MainWindowControl::Drive1).name))
         return new DriveListAccessible(w);
+    if (className == QLatin1String("quillet::ReleaseButton"))
+        return new ReleaseButtonAccessible(w);
     return nullptr;
 }
 

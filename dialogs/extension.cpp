@@ -33,7 +33,6 @@ Extension::Extension(QWidget* parent)
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("Extension"));
-    setAccessibleName(objectName());
     setWindowTitle(QStringLiteral("EXTENSION FILE NAME"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);

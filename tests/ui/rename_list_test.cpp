@@ -462,6 +462,17 @@ TEST_F(RenameListTest, TheKeyboardActsOnSelectAndUnselectAsAMouseReleaseWithOrWi
 }
 
 // Files dropped from a file manager, with the MIME data a file manager gives.
+TEST_F(RenameListTest, ShiftHeldAsSpaceGoesDownCountsAlsoWhenItIsLetGoFirst)
+{
+    open();
+    select("NameList", {0});
+    QPushButton* b = button("Accept");
+    b->setFocus();
+    QTest::keyPress(b, Qt::Key_Space, Qt::ShiftModifier);
+    QTest::keyRelease(b, Qt::Key_Space, Qt::NoModifier);
+    EXPECT_EQ(rows("RenFiles"), kAll);
+}
+
 class DropTest : public RenameListTest
 {
 protected:
