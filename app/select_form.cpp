@@ -284,6 +284,11 @@ void SelectForm::connectHandlers()
 
 void SelectForm::Drive1_MountsChanged()
 {
+    // A run lets the event loop go on; the drives follow when it is over.
+    if (m_running) {
+        m_drivesStale = true;
+        return;
+    }
     m_browser.refreshDrives();
 }
 
@@ -329,6 +334,19 @@ void SelectForm::setBusy(bool busy)
     if (busy)
         setCursor(Qt::WaitCursor);
     else
+        unsetCursor();
+}
+
+void SelectForm::runWork(const std::function<void()>& work)
+{
+    // A directory of tens of thousands of entries on a slow share: the window stays alive
+    // under the hourglass, and takes no input until the lists can follow.
+    // (A window keeps WA_SetCursor after unsetCursor(); its shape tells whether one is set.)
+    const bool pointerSet = cursor().shape() != Qt::ArrowCursor;
+    if (!pointerSet)
+        setCursor(Qt::WaitCursor);
+    BusyWork(nullptr, nullptr).run(work);
+    if (!pointerSet)
         unsetCursor();
 }
 
@@ -571,8 +589,14 @@ void SelectForm::Command1_Click()
     if (rename) {
         setCursor(Qt::BusyCursor);
         const std::size_t total = std::size_t(m_renameList.count());
+        m_running = true;
         const RunEnding ending = RenameIt();
+        m_running = false;
         unsetCursor();
+        if (m_drivesStale) {
+            m_drivesStale = false;
+            QTimer::singleShot(0, this, &SelectForm::Drive1_MountsChanged);
+        }
         if (m_quitAfterRun) {
             // QUIT or the close box during the run: the program ends now that the row in
             // progress is done.

@@ -100,6 +100,7 @@ private:
     void renameListVoided() override;
     void setBusy(bool busy) override;
     std::string patternText() const override;
+    void runWork(const std::function<void()>& work) override;
 
     // The rows of `view` the user chose: every row with Shift held, else the selected ones;
     // ascending.
@@ -126,6 +127,8 @@ private:
     bool m_renameDone = false;
     // QUIT or a close box during a run: the program ends once the run has stopped.
     bool m_quitAfterRun = false;
+    bool m_running = false;
+    bool m_drivesStale = false; // the mount table changed during a run
 
     QPixmap m_background;
     QPointer<Extension> m_extension;

@@ -26,6 +26,38 @@ SourceBrowser::SourceBrowser(FileSystem& fs, Prompter& prompter, View& view)
 {
 }
 
+SourceBrowser::Operation::Operation(SourceBrowser& browser)
+    : m_browser(browser), m_outer(!browser.m_inOperation)
+{
+    m_browser.m_inOperation = true;
+}
+
+SourceBrowser::Operation::~Operation()
+{
+    if (!m_outer)
+        return;
+    m_browser.m_readings.clear();
+    m_browser.m_inOperation = false;
+    if (m_browser.m_drivesStale) {
+        m_browser.m_drivesStale = false;
+        m_browser.refreshDrives();
+    }
+}
+
+FsStatus SourceBrowser::readDirectory(const std::string& dir, const DirectoryListing*& listing)
+{
+    for (const Reading& r : m_readings)
+        if (r.dir == dir) {
+            listing = &r.listing;
+            return r.status;
+        }
+    Reading reading{dir, {}, {}};
+    m_view.runWork([&] { reading.status = m_fs.listDirectory(dir, reading.listing); });
+    m_readings.push_back(std::move(reading));
+    listing = &m_readings.back().listing;
+    return m_readings.back().status;
+}
+
 int SourceBrowser::driveForPath(const std::string& path) const
 {
     // Mount points nest ("/" holds "/media/usb"): a path belongs to the longest mount point
@@ -44,6 +76,7 @@ int SourceBrowser::driveForPath(const std::string& path) const
 
 void SourceBrowser::start()
 {
+    const Operation operation(*this);
     const std::string cwd = m_fs.workingDirectory();
     for (const Mount& m : m_fs.mounts())
         m_drives.push_back({m.mountPoint, m.mountPoint});
@@ -77,10 +110,11 @@ void SourceBrowser::start()
 
 FsStatus SourceBrowser::fillDirectoryList(const std::string& dir)
 {
-    std::vector<std::string> subdirs;
-    const FsStatus status = m_fs.listSubdirectories(dir, subdirs);
+    const DirectoryListing* read = nullptr;
+    const FsStatus status = readDirectory(dir, read);
     if (!status.ok())
         return status;
+    std::vector<std::string> subdirs = read->subdirectories;
     // Hidden directories stay out unless shown, as hidden files do in the file list.
     if (!m_showHidden)
         std::erase_if(subdirs, [](const std::string& name) { return isHiddenName(name); });
@@ -113,14 +147,12 @@ FsStatus SourceBrowser::listFileList(const std::string& dir, const std::string& 
                                      Listing& listing)
 {
     listing = {};
-    DirectoryIdentity identity;
-    const FsStatus status = m_fs.listFiles(dir, listing.names, identity);
-    if (!status.ok()) {
-        listing.names.clear();
+    const DirectoryListing* read = nullptr;
+    const FsStatus status = readDirectory(dir, read);
+    if (!status.ok())
         return status;
-    }
-    listing.identity = identity;
-    listing.names = fileListNames(std::move(listing.names), pattern, m_showHidden);
+    listing.identity = read->identity;
+    listing.names = fileListNames(read->files, pattern, m_showHidden);
     // Rows are addressed with 16-bit indices: the natural order's first names are kept.
     if (listing.names.size() > std::size_t(kMaxEntries)) {
         listing.names.resize(std::size_t(kMaxEntries));
@@ -180,6 +212,7 @@ void SourceBrowser::reportFileList(FsStatus status, bool truncated)
 
 void SourceBrowser::readDirectory()
 {
+    const Operation operation(*this);
     m_view.setBusy(true);
     bool truncated = false;
     const FsStatus status = loadFileList(truncated);
@@ -190,6 +223,7 @@ void SourceBrowser::readDirectory()
 
 void SourceBrowser::directoryChanged()
 {
+    const Operation operation(*this);
     const int drive = driveForPath(m_directory);
     if (drive >= 0) {
         m_drives[std::size_t(drive)].currentDir = m_directory;
@@ -205,6 +239,13 @@ void SourceBrowser::directoryChanged()
 
 void SourceBrowser::refreshDrives()
 {
+    // Not in the middle of another action (a listing that takes its time lets the event loop
+    // run): the drives are brought up to date when it is done.
+    if (m_inOperation) {
+        m_drivesStale = true;
+        return;
+    }
+    const Operation operation(*this);
     std::vector<Drive> drives;
     for (const Mount& m : m_fs.mounts()) {
         Drive d{m.mountPoint, m.mountPoint};
@@ -236,6 +277,7 @@ void SourceBrowser::refreshDrives()
 
 void SourceBrowser::changeDrive(int index)
 {
+    const Operation operation(*this);
     if (index < 0 || index >= int(m_drives.size()))
         return;
     // The drive list keeps the drive the user picked, whatever follows.
@@ -273,6 +315,7 @@ void SourceBrowser::changeDrive(int index)
 
 void SourceBrowser::openEntry(int row)
 {
+    const Operation operation(*this);
     if (row < 0 || row >= int(m_entries.size()))
         return;
     const std::string target = m_entries[std::size_t(row)].path;
@@ -287,6 +330,7 @@ void SourceBrowser::openEntry(int row)
 
 void SourceBrowser::setShowHidden(bool show)
 {
+    const Operation operation(*this);
     m_showHidden = show;
     fillDirectoryList(m_directory);
     refreshFileList();
@@ -294,6 +338,7 @@ void SourceBrowser::setShowHidden(bool show)
 
 void SourceBrowser::refreshFileList()
 {
+    const Operation operation(*this);
     m_view.setBusy(true);
     Listing listing;
     const FsStatus status = listFileList(m_fileListDir, m_fileListPattern, listing);
@@ -305,6 +350,7 @@ void SourceBrowser::refreshFileList()
 
 SourceBrowser::Drop SourceBrowser::classifyDrop(const std::vector<std::string>& paths)
 {
+    const Operation operation(*this);
     Drop drop;
     for (const std::string& path : paths) {
         const std::size_t slash = path.rfind('/');
@@ -315,9 +361,10 @@ SourceBrowser::Drop SourceBrowser::classifyDrop(const std::vector<std::string>& 
         std::string name = path.substr(slash + 1);
         // A folder is a subdirectory of its parent; asking the parent works on every file
         // system the browser can show.
-        std::vector<std::string> subdirs;
-        const bool folder = m_fs.listSubdirectories(dir, subdirs).ok() &&
-                            std::find(subdirs.begin(), subdirs.end(), name) != subdirs.end();
+        const DirectoryListing* parent = nullptr;
+        const bool folder = readDirectory(dir, parent).ok() &&
+                            std::find(parent->subdirectories.begin(), parent->subdirectories.end(),
+                                      name) != parent->subdirectories.end();
         if (folder) {
             if (drop.kind != Drop::Nothing)
                 return {Drop::SeveralDirectories, {}, {}};
@@ -335,6 +382,7 @@ SourceBrowser::Drop SourceBrowser::classifyDrop(const std::vector<std::string>& 
 
 bool SourceBrowser::goTo(const std::string& dir)
 {
+    const Operation operation(*this);
     if (dir == m_directory) {
         readDirectory();
         return true;
@@ -349,6 +397,7 @@ bool SourceBrowser::goTo(const std::string& dir)
 
 void SourceBrowser::directoryKeyPress(int keyAscii, int highlighted)
 {
+    const Operation operation(*this);
     if (keyAscii != ' ')
         return;
     const std::string target = highlighted >= 0 && highlighted < int(m_entries.size())

@@ -2,6 +2,8 @@
 
 #include "platform/file_system.h"
 
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +31,9 @@ public:
         virtual void renameListVoided() = 0;         // the rename list's names no longer belong
         virtual void setBusy(bool busy) = 0;         // the hourglass over the window
         virtual std::string patternText() const = 0; // the pattern box as typed
+        // Runs `work` (a reading of the file system) and returns when it is done. A window
+        // keeps painting meanwhile and holds back input; the default just runs it.
+        virtual void runWork(const std::function<void()>& work) { work(); }
     };
 
     struct Drive
@@ -123,6 +128,25 @@ public:
     void directoryKeyPress(int keyAscii, int highlighted);
 
 private:
+    // Everything one action of the user reads: each directory is read at most once for both
+    // lists, however many steps of the action look at it. Only the outermost of nested
+    // operations ends the reading; a change of the mount table that arrives meanwhile is
+    // taken up then.
+    class Operation
+    {
+    public:
+        explicit Operation(SourceBrowser& browser);
+        ~Operation();
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+
+    private:
+        SourceBrowser& m_browser;
+        bool m_outer;
+    };
+    // The entries of `dir`, read once per operation.
+    FsStatus readDirectory(const std::string& dir, const DirectoryListing*& listing);
+
     int driveForPath(const std::string& path) const;
     // Lists `dir`'s subdirectories into the directory list; on failure nothing changes.
     FsStatus fillDirectoryList(const std::string& dir);
@@ -158,6 +182,16 @@ private:
     std::optional<DirectoryIdentity> m_fileListIdentity;
     std::string m_reportedTruncation; // directory + pattern last reported as cut to the cap
     bool m_showHidden = false;
+
+    bool m_inOperation = false;
+    bool m_drivesStale = false;
+    struct Reading
+    {
+        std::string dir;
+        FsStatus status;
+        DirectoryListing listing;
+    };
+    std::deque<Reading> m_readings; // this operation's, one per directory; never moved
 };
 
 } // namespace quillet

@@ -58,6 +58,14 @@ public:
 
 // The one seam between the program and the operating system's file system. All names are
 // native bytes; nothing here decodes them.
+// Both kinds of entries of one directory, from one reading of it.
+struct DirectoryListing
+{
+    std::vector<std::string> files;          // what listFiles gives
+    std::vector<std::string> subdirectories; // what listSubdirectories gives
+    DirectoryIdentity identity;
+};
+
 class FileSystem
 {
 public:
@@ -82,6 +90,19 @@ public:
     {
         DirectoryIdentity ignored;
         return listFiles(dir, out, ignored);
+    }
+
+    // Files and subdirectories of `dir` at once: a directory of tens of thousands of entries
+    // on a slow share is read once for both lists. This default asks the two listings.
+    virtual FsStatus listDirectory(const std::string& dir, DirectoryListing& out)
+    {
+        out = {};
+        FsStatus status = listSubdirectories(dir, out.subdirectories);
+        if (status.ok())
+            status = listFiles(dir, out.files, out.identity);
+        if (!status.ok())
+            out = {};
+        return status;
     }
 
     // Opens `dir` for a rename run. On failure returns null and fills `status`.

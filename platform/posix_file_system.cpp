@@ -51,10 +51,14 @@ EntryKind kindOf(int dirfd, const dirent& entry)
     }
 }
 
-FsStatus listEntries(const std::string& dir, EntryKind wanted, std::vector<std::string>& out,
-                     DirectoryIdentity& identity)
+// Lists `dir` into `files` and `directories`, either of which may be null when not wanted.
+FsStatus listEntries(const std::string& dir, std::vector<std::string>* files,
+                     std::vector<std::string>* directories, DirectoryIdentity& identity)
 {
-    out.clear();
+    if (files)
+        files->clear();
+    if (directories)
+        directories->clear();
     identity = {};
     DIR* d = ::opendir(dir.c_str());
     if (!d)
@@ -80,13 +84,19 @@ FsStatus listEntries(const std::string& dir, EntryKind wanted, std::vector<std::
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        if (kindOf(fd, *entry) == wanted)
-            out.emplace_back(name);
+        const EntryKind kind = kindOf(fd, *entry);
+        if (kind == EntryKind::File && files)
+            files->emplace_back(name);
+        else if (kind == EntryKind::Directory && directories)
+            directories->emplace_back(name);
     }
     ::closedir(d);
     if (err != 0) {
         // Half a listing would offer files to rename as if they were all there were.
-        out.clear();
+        if (files)
+            files->clear();
+        if (directories)
+            directories->clear();
         identity = {};
         return listingFailure(err);
     }
@@ -120,14 +130,19 @@ public:
     FsStatus listSubdirectories(const std::string& dir, std::vector<std::string>& out) override
     {
         DirectoryIdentity ignored;
-        return listEntries(dir, EntryKind::Directory, out, ignored);
+        return listEntries(dir, nullptr, &out, ignored);
     }
 
     using FileSystem::listFiles;
     FsStatus listFiles(const std::string& dir, std::vector<std::string>& out,
                        DirectoryIdentity& identity) override
     {
-        return listEntries(dir, EntryKind::File, out, identity);
+        return listEntries(dir, &out, nullptr, identity);
+    }
+
+    FsStatus listDirectory(const std::string& dir, DirectoryListing& out) override
+    {
+        return listEntries(dir, &out.files, &out.subdirectories, out.identity);
     }
 
     std::unique_ptr<DirectoryHandle> openDirectory(const std::string& dir,

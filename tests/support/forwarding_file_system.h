@@ -36,6 +36,10 @@ public:
     {
         return m_inner.listFiles(dir, out, identity);
     }
+    FsStatus listDirectory(const std::string& dir, DirectoryListing& out) override
+    {
+        return m_inner.listDirectory(dir, out);
+    }
     std::unique_ptr<DirectoryHandle> openDirectory(const std::string& dir,
                                                    FsStatus& status) override
     {

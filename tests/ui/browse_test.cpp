@@ -318,25 +318,27 @@ TEST_F(BrowseTest, SpaceOpensTheHighlightedDirectoryAndReadsOnceMore)
     {
         const char* highlighted;
         std::string path;
-        int reads; // ReadDirectory calls
         std::vector<std::string> files;
     };
     const Case cases[] = {
-        // The current directory: nothing changes, and the one reading refreshes the list.
-        {"/home/user", "/home/user", 1, kHomeFiles},
-        // A subdirectory or an ancestor: Dir1_Change reads, and the key handler once more.
-        {"/home/user/photos", "/home/user/photos", 2, {"DSC_7.JPG"}},
-        {"/home", "/home", 2, {}},
+        // The current directory: nothing changes, and the reading refreshes the list.
+        {"/home/user", "/home/user", kHomeFiles},
+        // A subdirectory or an ancestor: the directory list, Dir1_Change and the key handler
+        // all show the directory as one reading of it found it.
+        {"/home/user/photos", "/home/user/photos", {"DSC_7.JPG"}},
+        {"/home", "/home", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.highlighted);
         open();
         fillRenameList();
         const int reads = fs.listFilesCalls;
+        const int subdirectoryReads = fs.listSubdirectoriesCalls;
         openWithSpace(c.highlighted);
         EXPECT_EQ(dirs()->path(), c.path);
         EXPECT_EQ(form->fileListDirectory(), c.path);
-        EXPECT_EQ(fs.listFilesCalls, reads + c.reads);
+        EXPECT_EQ(fs.listFilesCalls, reads + 1) << "the directory is read once";
+        EXPECT_EQ(fs.listSubdirectoriesCalls, subdirectoryReads + 1);
         EXPECT_EQ(rows("NameList"), c.files);
         expectRenameListEmpty();
         form.reset();

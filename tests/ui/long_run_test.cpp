@@ -1,6 +1,7 @@
 // A run that takes its time (every rename slowed, as on a USB stick or a network share): the
 // window stays alive and shows how far it is, input changes nothing, and Esc, QUIT and the
 // close box stop it between two rows.
+#include "browse/dir_list_widget.h"
 #include "support/select_form_fixture.h"
 
 #include <QElapsedTimer>
@@ -150,6 +151,69 @@ TEST_F(LongRunTest, QuitAndTheCloseBoxEndTheProgramOnceTheRowInProgressIsDone)
         EXPECT_LT(done, 40);
         form.reset();
     }
+}
+
+// A directory on a slow share: every reading of it takes its time.
+class SlowListingFileSystem : public FakeFileSystem
+{
+public:
+    int delayMs = 0;
+    FsStatus listDirectory(const std::string& dir, DirectoryListing& out) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        return FakeFileSystem::listDirectory(dir, out);
+    }
+};
+
+TEST(SlowListingTest, AChangeOfDirectoryReadsOnceWhileTheWindowKeepsServingItsEvents)
+{
+    quillet::initResources();
+    SlowListingFileSystem fs;
+    fs.cwd = "/share";
+    fs.subdirs["/"] = {"share"};
+    fs.subdirs["/share"] = {"big"};
+    fs.subdirs["/share/big"] = {};
+    for (int i = 0; i < 32767; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%05d.JPG", i);
+        fs.addFile("/share/big", name);
+    }
+    ScriptedPrompter prompter;
+    SelectForm form(fs, prompter, [] {});
+    form.show();
+    auto* dirs = form.findChild<DirListWidget*>("Dir1");
+    int row = -1;
+    for (int r = 0; r < dirs->count(); ++r)
+        if (dirs->entryPath(r) == "/share/big")
+            row = r;
+    ASSERT_GE(row, 0);
+
+    fs.delayMs = 400;
+    const int reads = fs.listFilesCalls;
+    std::vector<qint64> gaps;
+    QElapsedTimer clock;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] { gaps.push_back(clock.restart()); });
+    Qt::CursorShape during = Qt::ArrowCursor;
+    QTimer::singleShot(100, &form, [&] {
+        during = form.cursor().shape();
+        // Input meanwhile reaches nothing.
+        QTest::keyClicks(form.findChild<QLineEdit*>("FinalPreffix"), "Z");
+    });
+    clock.start();
+    tick.start();
+    form.Dir1_DblClick(row);
+    tick.stop();
+
+    EXPECT_EQ(form.fileListDirectory(), "/share/big");
+    auto* names = form.findChild<QListView*>("NameList");
+    EXPECT_EQ(names->model()->rowCount(), 32767);
+    EXPECT_EQ(fs.listFilesCalls, reads + 1) << "one reading serves both lists";
+    ASSERT_GT(gaps.size(), 20u);
+    EXPECT_LT(*std::max_element(gaps.begin() + 1, gaps.end()), 100);
+    EXPECT_EQ(during, Qt::WaitCursor);
+    EXPECT_EQ(form.findChild<QLineEdit*>("FinalPreffix")->text(), "UNTITLED");
 }
 
 } // namespace
