@@ -9,7 +9,10 @@
 //   BM_EraseAllShift / BM_FillListsOnce a Shift release on UNSELECT with n entries;
 //   BM_ReadDirectory / BM_ReaddirMatchBaseline
 //                                       reading a directory of n files into the file list,
-//                                       against bare readdir and the pattern.
+//                                       against bare readdir and the pattern;
+//   BM_DirectoryChange / BM_ReaddirMatchBaseline
+//                                       a double-click on such a directory in the directory
+//                                       list: both lists filled from one reading.
 //
 // Every timed step ends with the event loop's pending work (the views lay out their rows
 // there), so what the user waits for is measured, not only the call. Before the benchmarks
@@ -274,6 +277,54 @@ void BM_ReadDirectory(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// A double-click on a directory of n files in the directory list, as the user gives it: the
+// directory list, the drive, the file list (read, matched, sorted, shown) and the emptied
+// rename list, with the event loop's work that follows. Each iteration starts from the
+// directory's parent, reached again with timing paused.
+void BM_DirectoryChange(benchmark::State& state)
+{
+    testing::TempDir root;
+    if (!root.makeDir("big")) {
+        state.SkipWithError("cannot make the directory");
+        return;
+    }
+    const std::string big = root.file("big");
+    char name[32];
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        std::snprintf(name, sizeof name, "big/IMG_%05d.JPG", i);
+        if (!root.writeFile(name)) {
+            state.SkipWithError("cannot fill the directory");
+            return;
+        }
+    }
+    testing::StartedInFileSystem fs(root.path());
+    ScriptedPrompter prompter;
+    SelectForm form(fs, prompter, [] {});
+    form.show();
+    flushEvents();
+    auto* dirs = form.findChild<DirListWidget*>(QStringLiteral("Dir1"));
+    auto rowOf = [&](const std::string& path) {
+        for (int r = 0; r < dirs->count(); ++r)
+            if (dirs->entryPath(r) == path)
+                return r;
+        return -1;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (form.fileListDirectory() != root.path())
+            form.Dir1_DblClick(rowOf(root.path()));
+        flushEvents();
+        const int row = rowOf(big);
+        state.ResumeTiming();
+        form.Dir1_DblClick(row);
+        flushEvents();
+    }
+    auto* names = form.findChild<QListView*>(QStringLiteral("NameList"));
+    if (form.fileListDirectory() != big || names->model()->rowCount() != state.range(0))
+        state.SkipWithError("the file list does not show the directory");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_ReaddirMatchBaseline(benchmark::State& state)
 {
     testing::runReaddirMatchBaseline(state, bedFor(int(state.range(0))).dir());
@@ -285,6 +336,7 @@ BENCHMARK(BM_AddAllShift)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_AddAllShiftAgain)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EraseAllShift)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDirectory)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectoryChange)->Arg(kNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaddirMatchBaseline)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
 
 long peakRssKiB()
