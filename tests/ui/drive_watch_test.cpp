@@ -7,6 +7,7 @@
 #include "support/test_fuse_mount.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -44,6 +45,28 @@ TEST(DriveWatchTest, ADriveMountedWhileTheWindowIsOpenAppearsAndGoesWhenUnmounte
     EXPECT_TRUE(QTest::qWaitFor([&] { return !listsDrive(drives, mountPoint); }, 5000))
         << mountPoint << " did not go";
     EXPECT_EQ(drives->currentText(), shown);
+    EXPECT_TRUE(prompter.shown().empty());
+}
+
+TEST(DriveWatchTest, TheWindowOpensAtOnceWhileAMountDoesNotAnswer)
+{
+    if (const std::string why = TestFuseMount::unavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    quillet::initResources();
+    TestFuseMount hung({});
+    hung.hold("getattr"); // every look at the mount point waits now
+    TempDir start;
+    StartedInFileSystem fs(start.path());
+    ScriptedPrompter prompter;
+    QElapsedTimer clock;
+    clock.start();
+    auto form = std::make_unique<SelectForm>(fs, prompter, [] {});
+    form->show();
+    const qint64 took = clock.elapsed();
+    hung.release("getattr");
+    EXPECT_LT(took, 1000) << "the window waited for a mount";
+    auto* drives = form->findChild<QComboBox*>("Drive1");
+    EXPECT_TRUE(listsDrive(drives, hung.path())) << "the mount is still offered as a drive";
     EXPECT_TRUE(prompter.shown().empty());
 }
 
