@@ -10,13 +10,8 @@ id=$3
 version=$4
 sizes=(16 22 24 32 48 64 128 256)
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=tests/install/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log"
 root=$work/root/usr
@@ -88,8 +83,4 @@ for text in '\-\-help' '\-\-version' 'XDG_STATE_HOME/quillet/'; do
     grep -qF -- "$text" "$man" || fail "quillet.1 does not mention $text"
 done
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failures" >&2
-    exit 1
-fi
-echo "install ok"
+finish_checks install

@@ -7,13 +7,8 @@ set -euo pipefail
 build=$(realpath "$1")
 version=$2
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=tests/install/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 (cd "$build" && cpack -G DEB -B "$work/out") >"$work/cpack.log" 2>&1 || {
     cat "$work/cpack.log" >&2
@@ -54,8 +49,4 @@ apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1 
     fail "apt-get cannot install $(basename "$deb")"
 }
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failures" >&2
-    exit 1
-fi
-echo "package ok"
+finish_checks package

@@ -1,4 +1,5 @@
 #include "app/resources.h"
+#include "support/design_pixels.h"
 #include "tools/dib_format.h"
 
 #include <QBuffer>
@@ -15,6 +16,9 @@
 
 namespace quillet {
 namespace {
+
+using testing::DesignControl;
+using testing::kMainWindowDesign;
 
 using art::IndexedImage;
 using art::Rgb;
@@ -115,23 +119,6 @@ int luma(QRgb c)
     return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c)) / 1000;
 }
 
-// The main window's controls in pixels (the form's twips divided by 15).
-struct ControlRect
-{
-    const char* name;
-    QRect rect;
-};
-
-const ControlRect kControls[] = {
-    {"Drive1", {24, 72, 185, 21}},           {"Dir1", {24, 96, 185, 137}},
-    {"NameList", {24, 232, 185, 147}},       {"FiltSt", {264, 64, 105, 19}},
-    {"FinalPreffix", {248, 136, 121, 19}},   {"StNumber", {248, 176, 121, 19}},
-    {"IncrementValue", {248, 216, 121, 19}}, {"Accept", {224, 248, 161, 25}},
-    {"Desmarcar", {224, 272, 161, 25}},      {"Renomear", {224, 304, 161, 49}},
-    {"Cancelar", {224, 360, 161, 25}},       {"List1", {400, 88, 57, 277}},
-    {"RenFiles", {464, 88, 153, 277}},       {"Rodape", {16, 392, 610, 13}},
-};
-
 // ---- background.bmp ----------------------------------------------------------------------
 
 TEST(BackgroundPicture, HeadersDescribeA632x448Rle8BitmapWith256Colours)
@@ -183,15 +170,15 @@ TEST(BackgroundPicture, DarkPanelFillsEachControlRectangleExactly)
     const QImage image = QImage::fromData(resource(":/background.bmp"), "BMP");
     ASSERT_EQ(image.size(), QSize(632, 448));
     auto underControl = [](QPoint p) {
-        return std::any_of(std::begin(kControls), std::end(kControls),
-                           [&](const ControlRect& c) { return c.rect.contains(p); });
+        return std::any_of(std::begin(kMainWindowDesign), std::end(kMainWindowDesign),
+                           [&](const DesignControl& c) { return c.pixels.contains(p); });
     };
     auto median = [](std::vector<int> v) {
         std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
         return v[v.size() / 2];
     };
-    for (const ControlRect& c : kControls) {
-        const QRect r = c.rect;
+    for (const DesignControl& c : kMainWindowDesign) {
+        const QRect r = c.pixels;
         struct Side
         {
             const char* name;

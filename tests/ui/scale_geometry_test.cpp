@@ -8,6 +8,7 @@
 // ratio times that.
 #include "app/splash_form.h"
 #include "dialogs/extension.h"
+#include "support/design_pixels.h"
 #include "support/select_form_fixture.h"
 
 #include <QPixmap>
@@ -32,23 +33,8 @@ void PrintTo(const QSize& s, std::ostream* os)
 namespace quillet::testing {
 namespace {
 
-struct Control
-{
-    const char* name;
-    QRect pixels; // logical pixels: the design's twips over 15
-};
+using Control = DesignControl; // logical pixels: the design's twips over 15
 
-// The main window's controls as designed (twips 360, 1080, 2775, 315 for the drive list, and
-// so on), written out in pixels.
-const Control kMainControls[] = {
-    {"Drive1", {24, 72, 185, 21}},           {"Dir1", {24, 96, 185, 137}},
-    {"NameList", {24, 232, 185, 147}},       {"FiltSt", {264, 64, 105, 19}},
-    {"FinalPreffix", {248, 136, 121, 19}},   {"StNumber", {248, 176, 121, 19}},
-    {"IncrementValue", {248, 216, 121, 19}}, {"Accept", {224, 248, 161, 25}},
-    {"Desmarcar", {224, 272, 161, 25}},      {"Renomear", {224, 304, 161, 49}},
-    {"Cancelar", {224, 360, 161, 25}},       {"List1", {400, 88, 57, 277}},
-    {"RenFiles", {464, 88, 153, 277}},       {"Rodape", {16, 392, 610, 13}},
-};
 const QSize kMainClient(632, 448);
 const QSize kMainOuter(640, 476);
 
@@ -149,7 +135,7 @@ TEST_F(ScaleGeometryTest, MainWindowControlsAndClientArea)
     EXPECT_EQ(form->size(), kMainClient);
     EXPECT_DOUBLE_EQ(form->devicePixelRatioF(), ratio);
     EXPECT_EQ(windowPixels(form.get()).size(), devicePixels(kMainClient, ratio));
-    expectControls(form.get(), std::begin(kMainControls), std::end(kMainControls));
+    expectControls(form.get(), std::begin(kMainWindowDesign), std::end(kMainWindowDesign));
 }
 
 TEST_F(ScaleGeometryTest, SplashAndMainWindowOuterSizes)
@@ -174,7 +160,7 @@ TEST_F(ScaleGeometryTest, SplashAndMainWindowOuterSizes)
         SCOPED_TRACE("main window");
         expectOuter(created, kMainOuter);
         // The controls stay where they are designed inside the corrected client area.
-        expectControls(created, std::begin(kMainControls), std::end(kMainControls));
+        expectControls(created, std::begin(kMainWindowDesign), std::end(kMainWindowDesign));
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 2000));
 }
