@@ -22,7 +22,7 @@ protected:
     {
         fs.files[kDir].clear();
         for (int i = 0; i < count; ++i) {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof name, "A%03d.TXT", i);
             fs.addFile(kDir, name);
         }
@@ -115,7 +115,7 @@ TEST_F(LongRunTest, EscStopsAfterTheRowInProgressAndASecondRenameFinishesTheJob)
     ASSERT_LT(done, 40);
     // Every row above the stop renamed, every row below untouched.
     for (int i = 0; i < 40; ++i) {
-        char source[16], target[16];
+        char source[32], target[32];
         std::snprintf(source, sizeof source, "A%03d.TXT", i);
         std::snprintf(target, sizeof target, "X%04d.TXT", i + 1);
         EXPECT_EQ(fs.files.at(kDir).count(i < done ? target : source), 1u) << i;
@@ -174,7 +174,7 @@ TEST(SlowListingTest, AChangeOfDirectoryReadsOnceWhileTheWindowKeepsServingItsEv
     fs.subdirs["/share"] = {"big"};
     fs.subdirs["/share/big"] = {};
     for (int i = 0; i < 32767; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "F%05d.JPG", i);
         fs.addFile("/share/big", name);
     }
