@@ -13,7 +13,7 @@ cd "$here"
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang-format fonts-liberation locales-all xvfb xdotool imagemagick x11-utils
           openbox dpkg-dev file lintian desktop-file-utils appstream libfuse3-dev fuse3
-          pkg-config)
+          pkg-config weston xwayland qt6-wayland)
 
 install_missing() {
     local missing=()
