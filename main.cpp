@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/platform_choice.h"
 #include "app/resources.h"
 #include "app/select_form.h"
 #include "app/splash_form.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -37,6 +39,13 @@ int main(int argc, char** argv)
             return quillet::kUsageExit;
         }
     }
+
+    // Wayland lets no client place its own windows, and these are centred at a fixed outer
+    // size; on a Wayland desktop they go through XWayland, whose window manager grants both.
+    // Decided before Qt starts, which reads QT_QPA_PLATFORM once; the user's own setting stays.
+    if (const std::string platform = quillet::choosePlatform(quillet::currentPlatformEnvironment());
+        !platform.empty())
+        ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
 
     // Qt gets no arguments: every one has been read above, and a directory named like one of
     // Qt's own options (-style, -platform) must not be taken as one.

@@ -13,7 +13,8 @@ cd "$here"
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang-format fonts-liberation locales-all xvfb xdotool imagemagick x11-utils
           openbox dpkg-dev file lintian desktop-file-utils appstream libfuse3-dev fuse3
-          pkg-config procps dbus-daemon at-spi2-core python3-pyatspi)
+          pkg-config procps dbus-daemon at-spi2-core python3-pyatspi weston xwayland
+          qt6-wayland)
 
 install_missing() {
     local missing=()
