@@ -32,19 +32,23 @@ void setOuterGeometryCentred(QWidget* window, QSize outerPixels)
     const int outerW = outerPixels.width();
     const int outerH = outerPixels.height();
 
-    // The platform window must exist for its frame to be known at all; with a window
-    // manager the frame may still change once the window is mapped (OuterGeometryKeeper).
-    if (!window->windowHandle())
+    const QRect avail = screen ? screen->geometry() : QRect(0, 0, outerW, outerH);
+    const int left = avail.x() + (avail.width() - outerW) / 2;
+    const int top = avail.y() + (avail.height() - outerH) / 2;
+
+    // The platform window must exist for its frame to be known at all. It is made where it
+    // belongs: some window managers place a window only by the position it was made with
+    // and ignore a later move. The frame may still change once the window is mapped
+    // (OuterGeometryKeeper).
+    if (!window->windowHandle()) {
+        window->move(left, top);
         window->winId();
+    }
     QMargins frame;
     if (QWindow* handle = window->windowHandle())
         frame = handle->frameMargins();
     const QSize client(outerW - frame.left() - frame.right(),
                        outerH - frame.top() - frame.bottom());
-
-    const QRect avail = screen ? screen->geometry() : QRect(0, 0, outerW, outerH);
-    const int left = avail.x() + (avail.width() - outerW) / 2;
-    const int top = avail.y() + (avail.height() - outerH) / 2;
 
     window->setFixedSize(client);
     // move() positions the frame's top-left corner, setGeometry() the client's.
@@ -63,19 +67,28 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show) {
-            auto* window = static_cast<QWidget*>(watched);
-            // The window manager frames the window asynchronously; look again once it has.
-            QTimer::singleShot(0, this, [this, window] { reapply(window); });
-            QTimer::singleShot(200, this, [this, window] {
-                reapply(window);
-                deleteLater();
-            });
+        auto* window = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::Show:
+            // The window manager frames the window asynchronously, some at once, some a good
+            // while later; look again then, and whenever it moves or resizes the window.
+            for (int ms : {0, 200, 1000})
+                QTimer::singleShot(ms, this, [this, window] { reapply(window); });
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (window->isVisible())
+                QTimer::singleShot(0, this, [this, window] { reapply(window); });
+            break;
+        default:
+            break;
         }
         return false;
     }
 
 private:
+    // Only a frame that changed calls for a new size: the window's own moves and resizes
+    // that follow come back here with the same frame and end there.
     void reapply(QWidget* window)
     {
         if (QWindow* handle = window->windowHandle()) {

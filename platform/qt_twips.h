@@ -39,7 +39,8 @@ inline QSize toQSize(PixelSize size)
 void setOuterGeometryCentred(QWidget* window, QSize outerPixels);
 
 // Installs an event filter on `window` that re-applies setOuterGeometryCentred once the
-// window manager has given the window its frame. The filter deletes itself after that.
+// window manager has given the window its frame, or changes it later; it lives as long as the
+// window.
 void keepOuterGeometry(QWidget* window, QSize outerPixels);
 
 } // namespace quillet
