@@ -14,7 +14,7 @@ std::vector<std::string> numbered(const char* prefix, int count)
 {
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i)
-        names.push_back(prefix + std::to_string(i));
+        names.push_back(std::string(prefix).append(std::to_string(i)));
     return names;
 }
 

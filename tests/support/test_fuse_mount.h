@@ -113,7 +113,9 @@ public:
     {
         std::ifstream in("/proc/self/mountinfo");
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return text.find(" " + path() + " ") != std::string::npos;
+        // Built by append: GCC 12 warns falsely of overlapping copies in " " + path() at -O3.
+        const std::string field = std::string(" ").append(path()).append(" ");
+        return text.find(field) != std::string::npos;
     }
 
 private:
