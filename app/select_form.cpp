@@ -12,6 +12,7 @@
 #include "dialogs/extension.h"
 #include "platform/prompter.h"
 #include "platform/qt_fonts.h"
+#include "platform/qt_scaled_art.h"
 #include "platform/qt_twips.h"
 #include "rename/rename_run.h"
 #include "rename/target_names.h"
@@ -235,6 +236,8 @@ void SelectForm::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), QColor(128, 128, 128));
     // Drawn unscaled at the top-left corner; the grey shows where the client area is larger.
+    // On a scaled screen the picture drawn for that scale, in the same logical size.
+    keepScaledArt(m_background, QStringLiteral(":/background.bmp"), devicePixelRatioF());
     painter.drawPixmap(0, 0, m_background);
 }
 

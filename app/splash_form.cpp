@@ -2,6 +2,7 @@
 
 #include "app/main_window_layout.h"
 #include "app/select_form.h"
+#include "platform/qt_scaled_art.h"
 #include "platform/qt_twips.h"
 
 #include <QCloseEvent>
@@ -59,7 +60,9 @@ void Form1::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     // Unscaled at the top-left corner; the client area is shorter than the picture, so its
-    // bottom rows are cut off. The thin fixed border is drawn over the picture's edge.
+    // bottom rows are cut off. The thin fixed border is drawn over the picture's edge. On a
+    // scaled screen the picture drawn for that scale, in the same logical size.
+    keepScaledArt(m_picture, QStringLiteral(":/splash.bmp"), devicePixelRatioF());
     painter.drawPixmap(0, 0, m_picture);
     painter.setPen(QColor(64, 40, 16));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));

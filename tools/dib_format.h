@@ -215,34 +215,101 @@ inline std::vector<std::uint8_t> iconImage4(const IndexedImage& image)
     return out;
 }
 
+// A full-colour image with straight (not premultiplied) alpha, 0xAARRGGBB, top row first.
+struct ArgbImage
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// One 32-bit icon image: info header with doubled height and no palette, BGRA rows, then the
+// AND mask rows, both bottom-up. Readers that know alpha take it from the rows; the mask,
+// set where a pixel is less than half opaque, serves those that do not.
+inline std::vector<std::uint8_t> iconImage32(const ArgbImage& image)
+{
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<std::size_t>(image.width) * image.height)
+        throw std::invalid_argument("pixel count does not match the size");
+    if (image.width > 256 || image.height > 256)
+        throw std::invalid_argument("icon larger than 256 pixels");
+    const int maskStride = ((image.width + 31) / 32) * 4;
+    std::vector<std::uint8_t> colour;
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(maskStride) * image.height, 0);
+    for (int stored = 0; stored < image.height; ++stored) {
+        const int y = image.height - 1 - stored;
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint32_t p = image.pixels[static_cast<std::size_t>(y) * image.width + x];
+            colour.push_back(static_cast<std::uint8_t>(p));
+            colour.push_back(static_cast<std::uint8_t>(p >> 8));
+            colour.push_back(static_cast<std::uint8_t>(p >> 16));
+            colour.push_back(static_cast<std::uint8_t>(p >> 24));
+            if ((p >> 24) < 128)
+                mask[static_cast<std::size_t>(stored) * maskStride + x / 8] |=
+                    static_cast<std::uint8_t>(0x80 >> (x % 8));
+        }
+    }
+    std::vector<std::uint8_t> out;
+    detail::putInfoHeader(out, image.width, image.height * 2, 32, kBiRgb,
+                          static_cast<std::uint32_t>(colour.size() + mask.size()), {}, 0);
+    out.insert(out.end(), colour.begin(), colour.end());
+    out.insert(out.end(), mask.begin(), mask.end());
+    return out;
+}
+
+namespace detail {
+
+struct IconEntry
+{
+    int width, height, colours, bpp;
+    std::vector<std::uint8_t> body;
+};
+
+// The icon directory, then the images in the order given.
+inline std::vector<std::uint8_t> writeIco(const std::vector<IconEntry>& entries)
+{
+    std::vector<std::uint8_t> out;
+    put16(out, 0);
+    put16(out, 1); // icon, not cursor
+    put16(out, static_cast<std::uint32_t>(entries.size()));
+    std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(entries.size());
+    for (const IconEntry& e : entries) {
+        out.push_back(static_cast<std::uint8_t>(e.width % 256));
+        out.push_back(static_cast<std::uint8_t>(e.height % 256));
+        out.push_back(static_cast<std::uint8_t>(e.colours % 256));
+        out.push_back(0);
+        put16(out, 1);
+        put16(out, static_cast<std::uint32_t>(e.bpp));
+        put32(out, static_cast<std::uint32_t>(e.body.size()));
+        put32(out, offset);
+        offset += static_cast<std::uint32_t>(e.body.size());
+    }
+    for (const IconEntry& e : entries)
+        out.insert(out.end(), e.body.begin(), e.body.end());
+    return out;
+}
+
+} // namespace detail
+
 // A complete .ico file of 16-colour images, in the order given.
 inline std::vector<std::uint8_t> writeIco4(std::span<const IndexedImage> images)
 {
-    std::vector<std::vector<std::uint8_t>> bodies;
+    std::vector<detail::IconEntry> entries;
     for (const IndexedImage& image : images) {
         if (!image.palette.empty() && image.palette.front() != Rgb{})
             throw std::invalid_argument("icon palette entry 0 must be black");
-        bodies.push_back(iconImage4(image));
+        entries.push_back({image.width, image.height, 16, 4, iconImage4(image)});
     }
-    std::vector<std::uint8_t> out;
-    detail::put16(out, 0);
-    detail::put16(out, 1); // icon, not cursor
-    detail::put16(out, static_cast<std::uint32_t>(images.size()));
-    std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
-    for (std::size_t i = 0; i < images.size(); ++i) {
-        out.push_back(static_cast<std::uint8_t>(images[i].width % 256));
-        out.push_back(static_cast<std::uint8_t>(images[i].height % 256));
-        out.push_back(16);
-        out.push_back(0);
-        detail::put16(out, 1);
-        detail::put16(out, 4);
-        detail::put32(out, static_cast<std::uint32_t>(bodies[i].size()));
-        detail::put32(out, offset);
-        offset += static_cast<std::uint32_t>(bodies[i].size());
-    }
-    for (const auto& body : bodies)
-        out.insert(out.end(), body.begin(), body.end());
-    return out;
+    return detail::writeIco(entries);
+}
+
+// A complete .ico file of 32-bit images, in the order given.
+inline std::vector<std::uint8_t> writeIco32(std::span<const ArgbImage> images)
+{
+    std::vector<detail::IconEntry> entries;
+    for (const ArgbImage& image : images)
+        entries.push_back({image.width, image.height, 0, 32, iconImage32(image)});
+    return detail::writeIco(entries);
 }
 
 } // namespace quillet::art

@@ -3,6 +3,12 @@
 //   splash.bmp      300 x 200, 256 colours, uncompressed (the start-up title picture)
 //   quillet.ico     32 x 32 and 16 x 16, 16 colours each
 //   icon_<N>.png    the same icon for the desktop's icon theme, N x N, full colour
+// and for screens scaled above 100 %, the same designs drawn at the larger size:
+//   background@1.5x.png, background@2x.png   948 x 672 and 1264 x 896, full colour
+//   splash@1.5x.png, splash@2x.png           450 x 300 and 600 x 400, full colour
+//   quillet@2x.ico  64, 48 and 24 pixels (the icon at 2x and 1.5x), 32 bits with alpha; Qt adds
+//                   a file's @2x twin to an icon by itself on any screen scaled above 100 %
+// The window loads the picture for its screen's scale (platform/qt_scaled_art.h).
 // Regenerate after a change to the drawing with
 //   ninja -C <build> regenerate_art        (or: <build>/tools/make_art assets)
 // and commit the files. It needs no display (offscreen platform) and writes the same
@@ -31,6 +37,7 @@
 
 namespace {
 
+using quillet::art::ArgbImage;
 using quillet::art::IndexedImage;
 using quillet::art::Rgb;
 
@@ -89,10 +96,8 @@ QPainterPath place(QPainterPath path, Align align, qreal x, qreal baseline)
 }
 
 // Separable box blur of a premultiplied image, three passes for a near-Gaussian falloff.
-void blur(QImage& image, int radius)
+void blurWhole(QImage& image, int radius)
 {
-    if (radius <= 0)
-        return;
     const int w = image.width();
     const int h = image.height();
     const int window = 2 * radius + 1;
@@ -132,6 +137,69 @@ void blur(QImage& image, int radius)
     }
 }
 
+// The same blur for a radius between whole pixels, as the larger pictures' shadows need: the
+// window takes the pixels at the fractional distance with their fractional weight.
+void blurFractional(QImage& image, qreal radius)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const int whole = static_cast<int>(radius);
+    const double edge = radius - whole;
+    const double window = 2 * whole + 1 + 2 * edge;
+    auto pass = [&](bool horizontal) {
+        const int lines = horizontal ? h : w;
+        const int length = horizontal ? w : h;
+        std::vector<QRgb> line(length);
+        for (int l = 0; l < lines; ++l) {
+            auto at = [&](int i) -> QRgb& {
+                return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(l))[i]
+                                  : reinterpret_cast<QRgb*>(image.scanLine(i))[l];
+            };
+            for (int i = 0; i < length; ++i)
+                line[i] = at(i);
+            for (int i = 0; i < length; ++i) {
+                double acc[4] = {0, 0, 0, 0};
+                auto add = [&](int j, double weight) {
+                    if (j < 0 || j >= length)
+                        return;
+                    acc[0] += weight * qAlpha(line[j]);
+                    acc[1] += weight * qRed(line[j]);
+                    acc[2] += weight * qGreen(line[j]);
+                    acc[3] += weight * qBlue(line[j]);
+                };
+                for (int j = i - whole; j <= i + whole; ++j)
+                    add(j, 1);
+                add(i - whole - 1, edge);
+                add(i + whole + 1, edge);
+                auto mean = [&](int c) { return static_cast<int>(acc[c] / window + 0.5); };
+                at(i) = qRgba(mean(1), mean(2), mean(3), mean(0));
+            }
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        pass(true);
+        pass(false);
+    }
+}
+
+void blur(QImage& image, qreal radius)
+{
+    if (radius <= 0)
+        return;
+    if (radius == std::floor(radius))
+        blurWhole(image, static_cast<int>(radius));
+    else
+        blurFractional(image, radius);
+}
+
+// The pictures are drawn in the design's pixels; a larger variant gives the painter its scale,
+// so outlines, text and rules are drawn at the larger size rather than enlarged afterwards.
+void designScale(QPainter& p, qreal scale)
+{
+    if (scale != 1)
+        p.scale(scale, scale);
+}
+
 struct Shadow
 {
     QColor colour;
@@ -139,27 +207,29 @@ struct Shadow
     int blurRadius = 0;
 };
 
-void drawShadow(QImage& canvas, const QPainterPath& shape, const Shadow& shadow)
+void drawShadow(QImage& canvas, const QPainterPath& shape, const Shadow& shadow, qreal scale)
 {
     QImage layer(canvas.size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {
         QPainter p(&layer);
         p.setRenderHint(QPainter::Antialiasing);
+        designScale(p, scale);
         p.fillPath(shape.translated(shadow.offset), shadow.colour);
     }
-    blur(layer, shadow.blurRadius);
+    blur(layer, shadow.blurRadius * scale);
     QPainter p(&canvas);
     p.drawImage(0, 0, layer);
 }
 
 void drawText(QImage& canvas, const QPainterPath& path, const QColor& fill,
-              const std::vector<Shadow>& shadows)
+              const std::vector<Shadow>& shadows, qreal scale)
 {
     for (const Shadow& s : shadows)
-        drawShadow(canvas, path, s);
+        drawShadow(canvas, path, s, scale);
     QPainter p(&canvas);
     p.setRenderHint(QPainter::Antialiasing);
+    designScale(p, scale);
     p.fillPath(path, fill);
 }
 
@@ -382,12 +452,19 @@ struct Caption
     bool heading;
 };
 
-QImage drawBackground()
+// The size of a picture drawn at `scale` times its design size.
+QSize scaledSize(int w, int h, qreal scale)
+{
+    return {static_cast<int>(std::lround(w * scale)), static_cast<int>(std::lround(h * scale))};
+}
+
+QImage drawBackground(qreal scale)
 {
     const QRect client = pixelRect(quillet::kMainWindowClient);
     const int w = client.width(), h = client.height();
+    const QSize size = scaledSize(w, h, scale);
     QImage canvas = gradientCanvas(
-        w, h,
+        size.width(), size.height(),
         {{0.0, QColor(251, 204, 108)}, {0.45, QColor(245, 166, 60)}, {1.0, QColor(208, 104, 18)}});
 
     QRegion panels;
@@ -398,9 +475,12 @@ QImage drawBackground()
         // A soft glow just outside each panel lifts it off the gradient like a recessed slot.
         QPainterPath outline;
         outline.addRegion(panels);
-        drawShadow(canvas, outline, {QColor(255, 244, 214, 170), {1, 1}, 1});
-        drawShadow(canvas, outline, {QColor(110, 46, 0, 120), {-1, -1}, 1});
+        drawShadow(canvas, outline, {QColor(255, 244, 214, 170), {1, 1}, 1}, scale);
+        drawShadow(canvas, outline, {QColor(110, 46, 0, 120), {-1, -1}, 1}, scale);
         QPainter p(&canvas);
+        // A scaled rectangle's edges round as the window rounds its controls' edges, so the
+        // panels stay under the controls at fractional scales too.
+        designScale(p, scale);
         for (const QRect& r : panels)
             p.fillRect(r, QColor(96, 40, 0, 150));
     }
@@ -429,10 +509,11 @@ QImage drawBackground()
     // Title: the full width of the top band, above everything else.
     const QPainterPath title = place(textPath("QUILLET 1.32", 30, 2), Align::Centre, w / 2.0, 40);
     drawText(canvas, title, kCream,
-             {{QColor(80, 30, 0, 170), {2, 2}, 2}, {QColor(80, 30, 0, 90), {2, 4}, 4}});
+             {{QColor(80, 30, 0, 170), {2, 2}, 2}, {QColor(80, 30, 0, 90), {2, 4}, 4}}, scale);
     {
         // A fine rule under the title, fading out to both sides.
         QPainter p(&canvas);
+        designScale(p, scale);
         QLinearGradient fade(title.boundingRect().left() - 40, 0, title.boundingRect().right() + 40,
                              0);
         fade.setColorAt(0, QColor(255, 246, 222, 0));
@@ -451,7 +532,7 @@ QImage drawBackground()
         const QPainterPath path =
             place(textPath(c.text, c.size, c.heading ? 0.6 : 0), c.align, c.x, c.baseline);
         drawText(canvas, path, c.heading ? kCream : kDeepBrown,
-                 c.heading ? kHeadingShadows : kLabelShadows);
+                 c.heading ? kHeadingShadows : kLabelShadows, scale);
         inked.push_back(path.boundingRect());
     }
 
@@ -505,27 +586,31 @@ void drawPageStack(QPainter& p, const QRectF& page, QPointF step, int pages, con
     }
 }
 
-QImage drawSplash()
+QImage drawSplash(qreal scale)
 {
     const int w = quillet::kSplashPicture.width, h = quillet::kSplashPicture.height;
+    const QSize size = scaledSize(w, h, scale);
     QImage canvas = gradientCanvas(
-        w, h, {{0.0, QColor(222, 160, 64)}, {0.5, QColor(168, 98, 30)}, {1.0, QColor(92, 48, 12)}});
+        size.width(), size.height(),
+        {{0.0, QColor(222, 160, 64)}, {0.5, QColor(168, 98, 30)}, {1.0, QColor(92, 48, 12)}});
     // The window shows only the top rows: everything lies within 296 x 185.
     {
         QPainter p(&canvas);
         p.setRenderHint(QPainter::Antialiasing);
+        designScale(p, scale);
         p.setPen(QPen(QColor(255, 236, 190, 90), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(6.5, 6.5, 283, 172));
     }
     const QPainterPath name = place(textPath("Quillet", 64, 1), Align::Centre, 148, 96);
     drawText(canvas, name, kCream,
-             {{QColor(50, 20, 0, 190), {3, 3}, 3}, {QColor(50, 20, 0, 100), {3, 6}, 6}});
+             {{QColor(50, 20, 0, 190), {3, 3}, 3}, {QColor(50, 20, 0, 100), {3, 6}, 6}}, scale);
     const QPainterPath version = place(textPath("1.32", 34, 1), Align::Centre, 148, 142);
     drawText(canvas, version, QColor(255, 230, 176),
-             {{QColor(50, 20, 0, 190), {2, 2}, 2}, {QColor(50, 20, 0, 90), {2, 4}, 4}});
+             {{QColor(50, 20, 0, 190), {2, 2}, 2}, {QColor(50, 20, 0, 90), {2, 4}, 4}}, scale);
     {
         QPainter p(&canvas);
+        designScale(p, scale);
         QLinearGradient fade(40, 0, 256, 0);
         fade.setColorAt(0, QColor(255, 240, 200, 0));
         fade.setColorAt(0.5, QColor(255, 240, 200, 190));
@@ -534,7 +619,7 @@ QImage drawSplash()
     }
     const QPainterPath tag =
         place(textPath("sequential file renaming", 11, 0.8), Align::Centre, 148, 166);
-    drawText(canvas, tag, QColor(255, 226, 170), {{QColor(50, 20, 0, 150), {1, 1}, 1}});
+    drawText(canvas, tag, QColor(255, 226, 170), {{QColor(50, 20, 0, 150), {1, 1}, 1}}, scale);
     return canvas;
 }
 
@@ -567,14 +652,30 @@ QImage drawIcon(int size)
 // The sizes of the icon theme's application icons.
 constexpr int kThemeIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
-std::vector<std::uint8_t> png(const QImage& image)
+// The larger scales of the window's pictures, and the suffix of their files. The pictures are
+// drawn anew at each, not enlarged from the 1x bitmaps; as nothing asks them to fit a palette
+// they are stored in full colour.
+const std::pair<qreal, const char*> kScales[] = {{1.5, "@1.5x"}, {2, "@2x"}};
+
+std::vector<std::uint8_t> png(const QImage& image, bool withAlpha = true)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG", 0))
+    const QImage::Format format = withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (!image.convertToFormat(format).save(&buffer, "PNG", 0))
         throw std::runtime_error("cannot encode a PNG");
     return {bytes.begin(), bytes.end()};
+}
+
+ArgbImage argb(const QImage& image)
+{
+    const QImage straight = image.convertToFormat(QImage::Format_ARGB32);
+    ArgbImage out{straight.width(), straight.height(), {}};
+    for (int y = 0; y < straight.height(); ++y)
+        for (int x = 0; x < straight.width(); ++x)
+            out.pixels.push_back(straight.pixel(x, y));
+    return out;
 }
 
 void save(const QString& path, const std::vector<std::uint8_t>& bytes)
@@ -610,12 +711,19 @@ int main(int argc, char** argv)
 
         const QString dir = args[1] + '/';
         save(dir + "background.bmp",
-             quillet::art::writeBmp8(quantise(drawBackground(), {256, 0, 0}), true));
+             quillet::art::writeBmp8(quantise(drawBackground(1), {256, 0, 0}), true));
         save(dir + "splash.bmp",
-             quillet::art::writeBmp8(quantise(drawSplash(), {256, 0, 6}), false));
+             quillet::art::writeBmp8(quantise(drawSplash(1), {256, 0, 6}), false));
         const IndexedImage icons[] = {quantise(drawIcon(32), {16, 1, 0}, true),
                                       quantise(drawIcon(16), {16, 1, 0}, true)};
         save(dir + "quillet.ico", quillet::art::writeIco4(icons));
+        for (const auto& [scale, suffix] : kScales) {
+            save(dir + "background" + suffix + ".png", png(drawBackground(scale), false));
+            save(dir + "splash" + suffix + ".png", png(drawSplash(scale), false));
+        }
+        const ArgbImage largerIcons[] = {argb(drawIcon(64)), argb(drawIcon(48)),
+                                         argb(drawIcon(24))};
+        save(dir + "quillet@2x.ico", quillet::art::writeIco32(largerIcons));
         for (int size : kThemeIconSizes)
             save(dir + QString("icon_%1.png").arg(size), png(drawIcon(size)));
     } catch (const std::exception& e) {

@@ -82,8 +82,8 @@ start_window_manager() { # start_window_manager openbox
 
 # begin_test <quillet binary> <screenshot dir> [window manager]: what every test starts with.
 # Sets $binary, $shots (a subdirectory per window manager) and $wm, makes $work, a fresh
-# directory for the test's files, and starts a 1024x768 display (DISPLAY is set), with the
-# window manager if one is named.
+# directory for the test's files, and starts a 1024x768 display (DISPLAY is set), or one of
+# $screen_size when the test sets it, with the window manager if one is named.
 begin_test() {
     binary=$(realpath "$1")
     wm=${3:-}
@@ -95,7 +95,7 @@ begin_test() {
     # Qt wants a private runtime directory and warns on every start without one.
     export XDG_RUNTIME_DIR="$session/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
-    start_display 1024x768
+    start_display "${screen_size:-1024x768}"
     [ -z "$wm" ] || start_window_manager "$wm"
 }
 
