@@ -10,6 +10,9 @@
 //   BM_ReadDirectory / BM_ReaddirMatchBaseline
 //                                       reading a directory of n files into the file list,
 //                                       against bare readdir and the pattern;
+//   BM_ConfirmRun / BM_RenameSyscallBaseline
+//                                       the dialog's RENAME over n files through the window,
+//                                       against one renameat2 per file;
 //   BM_DirectoryChange / BM_ReaddirMatchBaseline
 //                                       a double-click on such a directory in the directory
 //                                       list: both lists filled from one reading.
@@ -29,10 +32,12 @@
 #include "rename/target_names.h"
 #include "support/forwarding_file_system.h"
 #include "support/readdir_baseline.h"
+#include "support/rename_baseline.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -40,6 +45,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -325,6 +331,84 @@ void BM_DirectoryChange(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The confirm of the extension dialog through the window, as the user gives it: the rename
+// list handed to the run, the extension rule, the run on its own thread, the re-reading of
+// the directory afterwards and the event loop's work that follows. The set-up of each step
+// (Shift+SELECT, the prefix of the other name set, the dialog opened) is not timed.
+struct ConfirmBed
+{
+    explicit ConfirmBed(int count) : sets(dir.path(), count), fs(dir.path())
+    {
+        for (const std::string& name : sets.names(0))
+            if (!dir.writeFile(name))
+                throw std::runtime_error("cannot fill " + dir.path());
+        form = std::make_unique<SelectForm>(fs, prompter, [] {});
+        form->show();
+        flushEvents();
+    }
+    testing::TempDir dir;
+    testing::NameSets sets;
+    testing::StartedInFileSystem fs;
+    ScriptedPrompter prompter;
+    std::unique_ptr<SelectForm> form;
+};
+
+std::map<int, std::unique_ptr<ConfirmBed>>& confirmBeds()
+{
+    static std::map<int, std::unique_ptr<ConfirmBed>> all;
+    return all;
+}
+
+ConfirmBed& confirmBedFor(int count)
+{
+    auto& bed = confirmBeds()[count];
+    if (!bed)
+        bed = std::make_unique<ConfirmBed>(count);
+    return *bed;
+}
+
+void BM_ConfirmRun(benchmark::State& state)
+{
+    ConfirmBed& bed = confirmBedFor(int(state.range(0)));
+    SelectForm& form = *bed.form;
+    auto text = [&](const char* box, char prefix) {
+        form.findChild<QLineEdit*>(QString::fromLatin1(box))->setText(QString(QChar(prefix)));
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.ReadDirectory();
+        form.AddToRenlist(true);
+        text("FinalPreffix", testing::NameSets::kPrefix[1 - bed.sets.onDisk()]);
+        form.findChild<QLineEdit*>(QStringLiteral("StNumber"))->setText(QStringLiteral("00000"));
+        form.findChild<QLineEdit*>(QStringLiteral("IncrementValue"))->setText(QStringLiteral("1"));
+        form.Renomear_Click();
+        flushEvents();
+        state.ResumeTiming();
+        form.Command1_Click();
+        flushEvents();
+        state.PauseTiming();
+        bed.sets.flipped();
+        const bool ok = bed.prompter.shown().empty() && form.extensionDialog() == nullptr &&
+                        form.findChild<QListView*>(QStringLiteral("NameList"))
+                                ->model()
+                                ->index(0, 0)
+                                .data()
+                                .toString()
+                                .toStdString() == bed.sets.names(bed.sets.onDisk()).front();
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError("the run did not rename every file to the other name set");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_RenameSyscallBaseline(benchmark::State& state)
+{
+    testing::runRenameSyscallBaseline(state, confirmBedFor(int(state.range(0))).sets);
+}
+
 void BM_ReaddirMatchBaseline(benchmark::State& state)
 {
     testing::runReaddirMatchBaseline(state, bedFor(int(state.range(0))).dir());
@@ -336,7 +420,9 @@ BENCHMARK(BM_AddAllShift)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_AddAllShiftAgain)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EraseAllShift)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDirectory)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DirectoryChange)->Arg(kNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfirmRun)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenameSyscallBaseline)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DirectoryChange)->Arg(kNames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReaddirMatchBaseline)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
 
 long peakRssKiB()
@@ -410,5 +496,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     quillet::beds().clear();
+    quillet::confirmBeds().clear();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <thread>
 #include <utility>
 
 namespace quillet {
@@ -176,7 +177,7 @@ void sortNatural(std::vector<std::string>& names)
                        (b < e.length ? static_cast<unsigned char>(keys[e.offset + b]) : 0u);
     }
     const char* base = keys.data();
-    std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
+    const auto less = [&](const Entry& x, const Entry& y) {
         if (x.prefix != y.prefix)
             return x.prefix < y.prefix;
         int c = std::string_view(base + x.offset, x.length)
@@ -184,7 +185,32 @@ void sortNatural(std::vector<std::string>& names)
         if (c != 0)
             return c < 0;
         return names[x.index] < names[y.index];
-    });
+    };
+    // A directory of tens of thousands of names is sorted in four parts at once and merged:
+    // the user waits for this after every change of directory. The order is total, so the
+    // result is the one a single sort gives.
+    constexpr std::size_t kParts = 4;
+    constexpr std::size_t kWorthSplitting = 8192;
+    if (entries.size() < kWorthSplitting) {
+        std::sort(entries.begin(), entries.end(), less);
+    } else {
+        std::size_t bounds[kParts + 1];
+        for (std::size_t p = 0; p <= kParts; ++p)
+            bounds[p] = entries.size() * p / kParts;
+        {
+            std::vector<std::jthread> sorters;
+            for (std::size_t p = 1; p < kParts; ++p)
+                sorters.emplace_back([&, p] {
+                    std::sort(entries.begin() + std::ptrdiff_t(bounds[p]),
+                              entries.begin() + std::ptrdiff_t(bounds[p + 1]), less);
+                });
+            std::sort(entries.begin(), entries.begin() + std::ptrdiff_t(bounds[1]), less);
+        }
+        const auto at = [&](std::size_t p) { return entries.begin() + std::ptrdiff_t(bounds[p]); };
+        std::inplace_merge(at(0), at(1), at(2), less);
+        std::inplace_merge(at(2), at(3), at(4), less);
+        std::inplace_merge(at(0), at(2), at(4), less);
+    }
     std::vector<std::string> sorted;
     sorted.reserve(names.size());
     for (const Entry& e : entries)

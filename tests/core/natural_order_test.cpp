@@ -140,21 +140,25 @@ TEST(NaturalOrder, SortKeyAgreesWithCompare)
 
 TEST(NaturalOrder, SortNaturalMatchesCompareOnRandomNames)
 {
-    std::mt19937 rng(99);
-    std::vector<std::string> names(5000);
-    for (auto& n : names)
-        n = randomName(rng);
-    // The same names behind one shared start, the shape of a camera's directory, with the
-    // bare start itself among them.
-    std::vector<std::string> shared = {"IMG_"};
-    for (const auto& n : names)
-        shared.push_back("IMG_" + n);
-    for (std::vector<std::string>* set : {&names, &shared}) {
-        std::vector<std::string> expected = *set;
-        std::shuffle(set->begin(), set->end(), rng);
-        std::stable_sort(expected.begin(), expected.end(), naturalLess);
-        sortNatural(*set);
-        EXPECT_EQ(*set, expected);
+    // A directory of a few thousand names, and one large enough to be sorted in parts.
+    for (std::size_t size : {std::size_t(5000), std::size_t(20001)}) {
+        SCOPED_TRACE(size);
+        std::mt19937 rng(99);
+        std::vector<std::string> names(size);
+        for (auto& n : names)
+            n = randomName(rng);
+        // The same names behind one shared start, the shape of a camera's directory, with the
+        // bare start itself among them.
+        std::vector<std::string> shared = {"IMG_"};
+        for (const auto& n : names)
+            shared.push_back("IMG_" + n);
+        for (std::vector<std::string>* set : {&names, &shared}) {
+            std::vector<std::string> expected = *set;
+            std::shuffle(set->begin(), set->end(), rng);
+            std::stable_sort(expected.begin(), expected.end(), naturalLess);
+            sortNatural(*set);
+            EXPECT_EQ(*set, expected);
+        }
     }
 }
 
