@@ -52,7 +52,7 @@ public:
         for (int from = 0; from < 2; ++from) {
             RenameJob& job = m_jobs[from];
             job = RenameJob{m_dir.path(), m_names[from], std::string(1, kSetPrefix[1 - from]),
-                            "00000", "1"};
+                            "00000",      "1",           std::nullopt};
             RunState state = RunState::start(job.startText, job.incrementText);
             for (int i = 0; i < count; ++i, state.advance())
                 if (TargetName(job.prefix, state.NumberText, ExtractExtension(job.rows[i])) !=
