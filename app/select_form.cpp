@@ -12,6 +12,8 @@
 #include "platform/prompter.h"
 #include "platform/qt_fonts.h"
 #include "platform/qt_twips.h"
+#include "rename/journal_run.h"
+#include "rename/recovery.h"
 #include "rename/rename_run.h"
 #include "rename/target_names.h"
 
@@ -266,6 +268,10 @@ void SelectForm::connectHandlers()
     auto* hidden = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
     connect(hidden, &QShortcut::activated, this,
             [this] { m_browser.setShowHidden(!m_browser.showsHidden()); });
+    // Ctrl+Z puts back the last run. A text box takes Ctrl+Z first (it overrides the
+    // shortcut), so there it keeps undoing the typing, as in the file managers.
+    auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+    connect(undo, &QShortcut::activated, this, &SelectForm::undoRun);
     installHelp();
 }
 
@@ -547,9 +553,11 @@ void SelectForm::Command1_Click()
         IncrementError();
         rename = false;
     }
+    std::size_t renamed = 0;
     if (rename) {
         setCursor(Qt::BusyCursor);
         const RunEnding ending = RenameIt();
+        renamed = ending.renamed;
         unsetCursor();
         if (ending.end != RunEnd::Completed) {
             closeExtension();
@@ -566,7 +574,25 @@ void SelectForm::Command1_Click()
         if (runGaveHiddenNames())
             m_browser.showHiddenFromNextReading();
         ReadDirectory();
+        // The one place that says a run succeeded and how to take it back; the next help
+        // text replaces it.
+        if (renamed > 0 && m_journal)
+            showStatusText(runFeedbackText(renamed));
     }
+}
+
+void SelectForm::checkInterruptedRuns()
+{
+    if (m_journal && recoverInterruptedRuns(m_fs, *m_journal, m_prompter))
+        ReadDirectory();
+}
+
+void SelectForm::undoRun()
+{
+    if (!m_journal)
+        return;
+    if (undoLastRun(m_fs, *m_journal, m_prompter))
+        ReadDirectory();
 }
 
 void SelectForm::resumeAfter(std::size_t renamed)
@@ -615,11 +641,16 @@ RunEnding SelectForm::RenameIt()
     // The directory the user saw listed: a run refuses another one put at its path since.
     job.listedDirectory = m_browser.fileListIdentity();
 
-    // The extension rule is read from the open dialog for every row.
-    const RenameOutcome outcome = RunRename(m_fs, job, [this]() -> std::string {
-        return m_extension ? m_extension->changeString() : std::string(kKeepExtension);
-    });
-    const RunEnding ending = explainRun(outcome, m_prompter);
+    // The extension rule of the open dialog, read once: nothing can change it while the run
+    // goes, and the journal plans the names with it.
+    const std::string extension =
+        m_extension ? m_extension->changeString() : std::string(kKeepExtension);
+    RunEnding ending;
+    if (m_journal) {
+        ending = explainJournaledRun(runJournaled(m_fs, *m_journal, job, extension), m_prompter);
+    } else {
+        ending = explainRun(RunRename(m_fs, job, [&extension] { return extension; }), m_prompter);
+    }
     if (ending.end != RunEnd::Completed)
         m_renameDone = false;
     return ending;

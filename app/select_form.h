@@ -24,6 +24,7 @@ namespace quillet {
 class DirListWidget;
 class FileDropView;
 class FileSystem;
+class Journal;
 class NameListModel;
 class PatternEdit;
 class Prompter;
@@ -77,6 +78,14 @@ public:
     // The extension dialog while it is open.
     Extension* extensionDialog() const { return m_extension; }
 
+    // Where runs are journaled, so that Ctrl+Z and the start-up can put them back. Without
+    // one, runs are not journaled.
+    void setJournal(Journal* journal) { m_journal = journal; }
+    // Once the window is on screen: asks about runs that were interrupted.
+    void checkInterruptedRuns();
+    // Ctrl+Z: offers to put back the newest run.
+    void undoRun();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -109,6 +118,7 @@ private:
     bool runGaveHiddenNames() const;
     void resumeAfter(std::size_t renamed);
     void closeExtension();
+    void showStatusText(const std::string& text);
 
     FileSystem& m_fs;
     Prompter& m_prompter;
@@ -119,6 +129,7 @@ private:
     // Set when the extension dialog's RENAME is pressed and cleared when a run stops on a
     // failure; after the run it decides whether the lists are read again.
     bool m_renameDone = false;
+    Journal* m_journal = nullptr;
 
     QPixmap m_background;
     QPointer<Extension> m_extension;

@@ -18,7 +18,12 @@ namespace quillet {
 
 void SelectForm::ImprimaRodape(std::int16_t Index)
 {
-    Rodape->setText(QString::fromStdString(RodapeText(Index)));
+    showStatusText(RodapeText(Index));
+}
+
+void SelectForm::showStatusText(const std::string& text)
+{
+    Rodape->setText(QString::fromStdString(text));
     // Announced to assistive technology: the status line's text is its name.
     QAccessibleEvent changed(Rodape, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
