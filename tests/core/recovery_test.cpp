@@ -275,8 +275,7 @@ TEST_F(RecoveryTest, ARowCutInTheMiddleIsTidiedFirst)
 {
     for (bool link : {true, false}) {
         for (int answer : {kAnswerPutBack, kAnswerLeave}) {
-            SCOPED_TRACE(std::string(link ? "link" : "reservation") + " " +
-                         std::to_string(answer));
+            SCOPED_TRACE(std::string(link ? "link" : "reservation") + " " + std::to_string(answer));
             TempDir::removeTree(dir());
             TempDir::removeTree(m_state.file("quillet"));
             ASSERT_TRUE(m_work.makeDir("files"));
