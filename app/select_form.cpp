@@ -583,8 +583,12 @@ void SelectForm::Command1_Click()
 
 void SelectForm::checkInterruptedRuns()
 {
-    if (m_journal && recoverInterruptedRuns(m_fs, *m_journal, m_prompter))
+    if (!m_journal)
+        return;
+    if (recoverInterruptedRuns(m_fs, *m_journal, m_prompter))
         ReadDirectory();
+    // Without a window manager the keyboard would fall to the root window with the box gone.
+    activateWindow();
 }
 
 void SelectForm::undoRun()
@@ -593,6 +597,7 @@ void SelectForm::undoRun()
         return;
     if (undoLastRun(m_fs, *m_journal, m_prompter))
         ReadDirectory();
+    activateWindow();
 }
 
 void SelectForm::resumeAfter(std::size_t renamed)
