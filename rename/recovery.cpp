@@ -106,26 +106,35 @@ DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry)
         }
         reused.emplace_back(row, taker->second);
     }
-    // A row counts as done only when the row that took its old name did too; each row found
-    // not done can undo others above it, so this runs until nothing moves.
-    for (bool moved = true; moved;) {
-        moved = false;
-        for (const auto& [row, taker] : reused)
-            if (row < progress.done && taker >= progress.done) {
-                progress.done = row;
-                progress.halfDone = false;
-                moved = true;
-            }
-    }
-    if (!progress.halfDone && progress.done < plan.size()) {
-        // An empty file made at the new name after the run started, while the old name still
-        // holds the file: the reservation of the last resort, cut before its rename.
-        const std::optional<EntryFacts> from = factsOf(dir, plan[progress.done].from);
-        const std::optional<EntryFacts> to = factsOf(dir, plan[progress.done].to);
+    // An empty file made at the new name of row `row` after the run started, while the old
+    // name still holds the file: the reservation of the last resort, cut before its rename.
+    const auto findReservation = [&](std::size_t row) {
+        progress.reservation = false;
+        if (progress.halfDone || row >= plan.size())
+            return;
+        const std::optional<EntryFacts> from = factsOf(dir, plan[row].from);
+        const std::optional<EntryFacts> to = factsOf(dir, plan[row].to);
         if (from && to && !from->sameFile(*to) && to->regular && to->size == 0 &&
             to->changedNs >= entry.startedNs) {
             progress.reservation = true;
             progress.extra = *to;
+        }
+    };
+    findReservation(progress.done);
+    // A row counts as done only when the row that took its old name did too, or is the row
+    // the run was cut in (its second name or its reservation is what holds the old name
+    // now). Each row found not done can undo others above it: this runs until nothing moves.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const auto& [row, taker] : reused) {
+            const bool takerCut =
+                taker == progress.done && (progress.halfDone || progress.reservation);
+            if (row < progress.done && taker >= progress.done && !takerCut) {
+                progress.done = row;
+                progress.halfDone = false;
+                findReservation(row);
+                moved = true;
+            }
         }
     }
     return progress;

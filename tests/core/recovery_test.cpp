@@ -302,6 +302,45 @@ TEST_F(RecoveryTest, ARowCutInTheMiddleIsTidiedFirst)
     }
 }
 
+// The same in a chain, where the row cut in the middle takes the old name of the row above:
+// the file there is its second name or its reservation, and the row above is done.
+TEST_F(RecoveryTest, ARowCutInTheMiddleOfAChainOfNames)
+{
+    for (bool link : {true, false}) {
+        for (int answer : {kAnswerPutBack, kAnswerFinish}) {
+            SCOPED_TRACE(std::string(link ? "link" : "reservation") + " " + std::to_string(answer));
+            TempDir::removeTree(dir());
+            TempDir::removeTree(m_state.file("quillet"));
+            ASSERT_TRUE(m_work.makeDir("files"));
+            m_prompter.clear();
+            const Tree original = {{"F0001", "1"}, {"F0002", "2"}, {"F0003", "3"}};
+            make(original);
+            Journal dead(m_journal.directory(), kGoneProcess);
+            struct stat st;
+            ASSERT_EQ(::stat(dir().c_str(), &st), 0);
+            RenameJob chain{dir(), {"F0001", "F0002", "F0003"}, "F", "0000", "1", std::nullopt};
+            std::string path;
+            ASSERT_TRUE(dead.begin(dir(), {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)},
+                                   planRun(chain, "*"), path)
+                            .ok());
+            // F0001 -> F0000 done; F0002 -> F0001 cut.
+            ASSERT_EQ(::rename(file("F0001").c_str(), file("F0000").c_str()), 0);
+            if (link)
+                ASSERT_EQ(::link(file("F0002").c_str(), file("F0001").c_str()), 0);
+            else
+                ASSERT_TRUE(write("F0001", ""));
+            m_prompter.answerNext(answer);
+            recover();
+            const std::string text = m_prompter.shown().at(0).text;
+            EXPECT_NE(text.find(link ? " after 2 of 3" : " after 1 of 3"), std::string::npos)
+                << text;
+            EXPECT_EQ(tree(), answer == kAnswerPutBack
+                                  ? original
+                                  : Tree({{"F0000", "1"}, {"F0001", "2"}, {"F0002", "3"}}));
+        }
+    }
+}
+
 // A target that was the source of a row above (freed when that row was renamed) is told
 // apart from one that was in the way: the progress read off the disk is the true one.
 TEST_F(RecoveryTest, ProgressIsReadRightThroughAChainOfNames)
