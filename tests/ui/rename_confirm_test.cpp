@@ -261,10 +261,11 @@ TEST_F(RenameConfirmTest, IncrementZeroFailsAtTheSecondRow)
     EXPECT_EQ(prompter.shown()[0].text, *FileErrorMessage(58));
 }
 
-TEST_F(RenameConfirmTest, TheExtensionRuleIsReadForEveryRow)
+TEST_F(RenameConfirmTest, TheExtensionRuleIsReadOnceWhenTheRunStarts)
 {
     prepare({"A.TXT", "B.DOC", "C"}, "UNTITLED", "0001", "1");
-    // The user changes the rule while the run goes on: each row takes the text of its time.
+    // A change of the text while the run goes (which the windows do not let a user make) does
+    // not reach it: the names were planned, and journaled, with the text the run started with.
     fs.onRename = [&](int call) {
         if (call == 0)
             form->extensionDialog()->ChangeString()->setText("BAK");
@@ -273,7 +274,7 @@ TEST_F(RenameConfirmTest, TheExtensionRuleIsReadForEveryRow)
     };
     confirm();
     EXPECT_EQ(disk(),
-              (std::set<std::string>{"UNTITLED0001.TXT", "UNTITLED0002.BAK", "UNTITLED0003"}));
+              (std::set<std::string>{"UNTITLED0001.TXT", "UNTITLED0002.DOC", "UNTITLED0003"}));
 }
 
 TEST_F(RenameConfirmTest, ABlankBeforeTheAsteriskIsALiteralExtension)
