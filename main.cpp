@@ -6,6 +6,7 @@
 #include "platform/file_system.h"
 #include "platform/qt_fonts.h"
 #include "platform/qt_prompter.h"
+#include "rename/journal.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -66,11 +67,13 @@ int main(int argc, char** argv)
 
     std::unique_ptr<quillet::FileSystem> fs = quillet::makePosixFileSystem();
     quillet::QtPrompter prompter;
+    quillet::Journal journal(quillet::journalDirectory(&std::getenv));
     std::unique_ptr<quillet::SelectForm> mainWindow;
 
     auto* splash = new quillet::Form1([&]() {
         mainWindow =
             std::make_unique<quillet::SelectForm>(*fs, prompter, [] { QApplication::quit(); });
+        mainWindow->setJournal(&journal);
         return mainWindow.get();
     });
     splash->Form_Load();

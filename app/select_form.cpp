@@ -14,6 +14,8 @@
 #include "platform/qt_fonts.h"
 #include "platform/qt_scaled_art.h"
 #include "platform/qt_twips.h"
+#include "rename/journal_run.h"
+#include "rename/recovery.h"
 #include "rename/rename_run.h"
 #include "rename/target_names.h"
 
@@ -36,6 +38,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <numeric>
 #include <unordered_map>
 
@@ -276,6 +279,10 @@ void SelectForm::connectHandlers()
     auto* hidden = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
     connect(hidden, &QShortcut::activated, this,
             [this] { m_browser.setShowHidden(!m_browser.showsHidden()); });
+    // Ctrl+Z puts back the last run. A text box takes Ctrl+Z first (it overrides the
+    // shortcut), so there it keeps undoing the typing, as in the file managers.
+    auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+    connect(undo, &QShortcut::activated, this, &SelectForm::undoRun);
     installHelp();
 
     // The drive list follows the mount table: a stick plugged in appears, one pulled out goes.
@@ -589,12 +596,14 @@ void SelectForm::Command1_Click()
         IncrementError();
         rename = false;
     }
+    std::size_t renamed = 0;
     if (rename) {
         setCursor(Qt::BusyCursor);
         const std::size_t total = std::size_t(m_renameList.count());
         m_running = true;
         const RunEnding ending = RenameIt();
         m_running = false;
+        renamed = ending.renamed;
         unsetCursor();
         if (m_drivesStale) {
             m_drivesStale = false;
@@ -626,7 +635,30 @@ void SelectForm::Command1_Click()
         if (runGaveHiddenNames())
             m_browser.showHiddenFromNextReading();
         ReadDirectory();
+        // The one place that says a run succeeded and how to take it back; the next help
+        // text replaces it.
+        if (renamed > 0 && m_journal)
+            showStatus(QString::fromStdString(runFeedbackText(renamed)));
     }
+}
+
+void SelectForm::checkInterruptedRuns()
+{
+    if (!m_journal)
+        return;
+    if (recoverInterruptedRuns(m_fs, *m_journal, m_prompter))
+        ReadDirectory();
+    // Without a window manager the keyboard would fall to the root window with the box gone.
+    activateWindow();
+}
+
+void SelectForm::undoRun()
+{
+    if (!m_journal)
+        return;
+    if (undoLastRun(m_fs, *m_journal, m_prompter))
+        ReadDirectory();
+    activateWindow();
 }
 
 void SelectForm::resumeAfter(std::size_t renamed)
@@ -720,6 +752,8 @@ RunEnding SelectForm::RenameIt()
     });
     ticker.start();
 
+    // The journal plans the names with the same rule, before the first rename.
+    std::optional<JournaledOutcome> journaled;
     RenameOutcome outcome;
     BusyWork busy(Cancelar, [&](BusyWork::StopKind kind) {
         stop = true;
@@ -727,12 +761,15 @@ RunEnding SelectForm::RenameIt()
             m_quitAfterRun = true;
     });
     busy.run([&] {
-        outcome = RunRename(
-            m_fs, job, [&] { return extension; }, control);
+        if (m_journal)
+            journaled = runJournaled(m_fs, *m_journal, job, extension, control);
+        else
+            outcome = RunRename(m_fs, job, [&] { return extension; }, control);
     });
     ticker.stop();
 
-    const RunEnding ending = explainRun(outcome, m_prompter);
+    const RunEnding ending = journaled ? explainJournaledRun(*journaled, m_prompter)
+                                       : explainRun(outcome, m_prompter);
     if (ending.end != RunEnd::Completed)
         m_renameDone = false;
     return ending;

@@ -25,6 +25,7 @@ namespace quillet {
 class DirListWidget;
 class FileDropView;
 class FileSystem;
+class Journal;
 class NameListModel;
 class PatternEdit;
 class Prompter;
@@ -79,6 +80,14 @@ public:
     // The extension dialog while it is open.
     Extension* extensionDialog() const { return m_extension; }
 
+    // Where runs are journaled, so that Ctrl+Z and the start-up can put them back. Without
+    // one, runs are not journaled.
+    void setJournal(Journal* journal) { m_journal = journal; }
+    // Once the window is on screen: asks about runs that were interrupted.
+    void checkInterruptedRuns();
+    // Ctrl+Z: offers to put back the newest run.
+    void undoRun();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -129,6 +138,7 @@ private:
     bool m_quitAfterRun = false;
     bool m_running = false;
     bool m_drivesStale = false; // the mount table changed during a run
+    Journal* m_journal = nullptr;
 
     QPixmap m_background;
     QPointer<Extension> m_extension;

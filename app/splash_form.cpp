@@ -50,6 +50,9 @@ void Form1::Timer1_Timer()
     m_main->show();
     m_main->raise();
     m_main->activateWindow();
+    // Runs that were interrupted are asked about once the main window is there to own the
+    // box, from the event loop so the window is drawn first.
+    QTimer::singleShot(0, m_main, &SelectForm::checkInterruptedRuns);
     m_timer.stop();
     // Unload: the splash and its timer go, so the tick can never come again.
     close();

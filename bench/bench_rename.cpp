@@ -1,5 +1,7 @@
 // A rename run against the bare system calls it is made of, over the same files.
 //
+// The run is the program's whole run: its journal (the plan written and synced to a journal
+// directory beside the files, the end appended, the oldest journals removed) and the renames.
 // Both benchmarks work in one shared directory of N files under $TMPDIR (or /tmp) and move
 // it between two name sets: an iteration renames A00000.JPG ... to B00000.JPG ..., the next
 // one back again, so no iteration needs a set-up and both measure the same renames on the
@@ -9,6 +11,8 @@
 //   build/bench/bench_rename --benchmark_repetitions=5 --benchmark_report_aggregates_only
 
 #include "platform/file_system.h"
+#include "rename/journal.h"
+#include "rename/journal_run.h"
 #include "rename/rename_run.h"
 #include "rename/target_names.h"
 #include "support/temp_dir.h"
@@ -94,11 +98,19 @@ void BM_RenameRun(benchmark::State& state)
 {
     RenameBed& bed = bedFor(int(state.range(0)));
     std::unique_ptr<FileSystem> fs = makePosixFileSystem();
-    // The dialog hands over its text once per row; "*" keeps each file's own extension.
-    const std::function<std::string()> extensionText = [] { return std::string("*"); };
+    // On the file system of the renamed files, as the state directory usually is.
+    testing::TempDir stateDir;
+    Journal journal(stateDir.file("quillet"));
     for (auto _ : state) {
         const RenameJob& job = bed.jobFrom(bed.onDisk());
-        RenameOutcome outcome = RunRename(*fs, job, extensionText);
+        // "*" keeps each file's own extension.
+        const JournaledOutcome run = runJournaled(*fs, journal, job, "*");
+        const RenameOutcome& outcome = run.outcome;
+        if (run.journalFailed) {
+            state.SkipWithError(
+                ("journal failed, errno " + std::to_string(run.journalErrno)).c_str());
+            break;
+        }
         if (outcome.failed || outcome.renamed != job.rows.size()) {
             state.SkipWithError(("rename run stopped at row " + std::to_string(outcome.renamed) +
                                  ", errno " + std::to_string(outcome.error.sysErrno))

@@ -2,6 +2,7 @@
 
 #include "platform/error_codes.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,6 +42,22 @@ struct DirectoryIdentity
     bool operator==(const DirectoryIdentity&) const = default;
 };
 
+// What one name of a directory holds, as lstat tells it: enough to tell whether two names are
+// one file, and whether a name holds the empty file a rename reserved.
+struct EntryFacts
+{
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t changedNs = 0; // status change time, ns since the epoch
+    bool regular = false;
+
+    bool sameFile(const EntryFacts& other) const
+    {
+        return device == other.device && inode == other.inode;
+    }
+};
+
 // A directory opened once for a whole rename run; every rename is relative to it, so the
 // run cannot wander into another directory even if a path component is renamed meanwhile.
 class DirectoryHandle
@@ -54,6 +71,25 @@ public:
     // Renames `from` to `to` inside this directory. Never replaces an existing file: an
     // existing target fails with EEXIST (code 58) and both files stay as they were.
     virtual FsStatus renameNoReplace(const std::string& from, const std::string& to) = 0;
+
+    // What `name` holds, without following a symlink; ENOENT when nothing has that name.
+    // Recovery after an interrupted run asks it; a handle that cannot answers ENOSYS.
+    virtual FsStatus entryFacts(const std::string& name, EntryFacts& out)
+    {
+        (void)name;
+        out = {};
+        return {ENOSYS, kNoFileErrorCode};
+    }
+
+    // Removes the name `name`, but only while it still holds the file `expected`: the second
+    // name an interrupted rename left, or the empty file it reserved. Another file put there
+    // since fails with EEXIST and stays.
+    virtual FsStatus removeName(const std::string& name, const EntryFacts& expected)
+    {
+        (void)name;
+        (void)expected;
+        return {ENOSYS, kNoFileErrorCode};
+    }
 };
 
 // The one seam between the program and the operating system's file system. All names are

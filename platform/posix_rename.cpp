@@ -299,6 +299,17 @@ FsStatus renameNoReplaceAt(int dirfd, const std::string& from, const std::string
 
 namespace {
 
+EntryFacts factsOf(const struct stat& st)
+{
+    EntryFacts facts;
+    facts.device = std::uint64_t(st.st_dev);
+    facts.inode = std::uint64_t(st.st_ino);
+    facts.size = std::uint64_t(st.st_size);
+    facts.changedNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    facts.regular = S_ISREG(st.st_mode);
+    return facts;
+}
+
 class PosixDirectoryHandle : public DirectoryHandle
 {
 public:
@@ -316,6 +327,33 @@ public:
     FsStatus renameNoReplace(const std::string& from, const std::string& to) override
     {
         return renameNoReplaceAt(m_fd, from, to, m_refused, m_calls);
+    }
+
+    FsStatus entryFacts(const std::string& name, EntryFacts& out) override
+    {
+        out = {};
+        if (!isPlainFileName(name))
+            return failure(m_fd, EINVAL);
+        struct stat st;
+        if (m_calls.fstatat(m_fd, name.c_str(), &st) != 0)
+            return failure(m_fd, errno);
+        out = factsOf(st);
+        return FsStatus::success();
+    }
+
+    FsStatus removeName(const std::string& name, const EntryFacts& expected) override
+    {
+        EntryFacts now;
+        FsStatus status = entryFacts(name, now);
+        if (!status.ok())
+            return status;
+        // Between this check and the unlink another process could swap the name; the window
+        // is the same one the rename's own fallbacks accept, and what is removed is a name.
+        if (!now.sameFile(expected))
+            return failure(m_fd, EEXIST);
+        if (m_calls.unlinkat(m_fd, name.c_str()) != 0)
+            return failure(m_fd, errno);
+        return FsStatus::success();
     }
 
 private:

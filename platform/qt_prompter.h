@@ -17,6 +17,10 @@ public:
 
     // The text as the box shows it: every carriage-return-separated line on its own line.
     static QString displayText(const std::string& text);
+
+private:
+    // A question with more than one answer; each button is named by the answer it gives.
+    static int ask(const std::string& title, const std::string& text, int style);
 };
 
 } // namespace quillet

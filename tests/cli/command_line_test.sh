@@ -11,6 +11,8 @@ version=$2
 xvfb_pid=""
 app_pid=""
 work=$(mktemp -d)
+# The program reads its run journals at start-up; the user's own are not the test's.
+export XDG_STATE_HOME="$work/state"
 # Made here, before any failure can happen, so that the exit trap always finds them.
 end_test() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null

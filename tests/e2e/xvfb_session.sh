@@ -95,6 +95,9 @@ begin_test() {
     # Qt wants a private runtime directory and warns on every start without one.
     export XDG_RUNTIME_DIR="$session/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
+    # The program journals its runs and reads the journals at start-up: the test's own, never
+    # the user's.
+    export XDG_STATE_HOME="$session/state"
     start_display "${screen_size:-1024x768}"
     [ -z "$wm" ] || start_window_manager "$wm"
 }

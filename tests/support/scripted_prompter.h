@@ -10,7 +10,8 @@
 namespace quillet {
 
 // A prompter for tests: records every box it is asked to show and answers from a script
-// prepared in advance (OK once the script runs out). It never blocks.
+// prepared in advance (once the script runs out, the default button's answer, which is what
+// Enter gives: OK on an OK-only box). It never blocks.
 class ScriptedPrompter : public Prompter
 {
 public:
@@ -28,7 +29,7 @@ public:
     {
         m_shown.push_back({title, text, style});
         if (m_script.empty())
-            return kAnswerOk;
+            return defaultAnswer(style);
         auto answer = m_script.front();
         m_script.pop_front();
         return answer;

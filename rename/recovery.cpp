@@ -1,0 +1,316 @@
+#include "rename/recovery.h"
+
+#include "platform/prompter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <unordered_map>
+
+namespace quillet {
+
+namespace {
+
+std::optional<EntryFacts> factsOf(DirectoryHandle& dir, const std::string& name)
+{
+    EntryFacts facts;
+    if (!dir.entryFacts(name, facts).ok())
+        return std::nullopt;
+    return facts;
+}
+
+std::string countText(std::size_t n)
+{
+    return std::to_string(n) + (n == 1 ? " file" : " files");
+}
+
+// The run's directory, while its path still names it; otherwise the user is told why nothing
+// is done, and nothing is.
+std::unique_ptr<DirectoryHandle> openRunDirectory(FileSystem& fs, const JournalEntry& entry,
+                                                  const std::string& run, Prompter& prompter)
+{
+    FsStatus status;
+    std::unique_ptr<DirectoryHandle> dir = fs.openDirectory(entry.directory, status);
+    std::string why;
+    if (!dir) {
+        why = status.sysErrno == ENOENT || status.sysErrno == ENOTDIR
+                  ? "no longer exists"
+                  : "cannot be opened (" + std::string(std::strerror(status.sysErrno)) + ")";
+    } else if (dir->identity() != entry.identity) {
+        // The run's directory was moved or removed and another one stands at its path: the
+        // names of the journal are not this directory's to change.
+        why = "now names another directory";
+        dir.reset();
+    }
+    if (!dir)
+        prompter.show(kProgramTitle,
+                      "The directory of " + run + "\r" + entry.directory + "\r" + why +
+                          ". Nothing was changed.",
+                      kStyleExclamationOk);
+    return dir;
+}
+
+void explain(const RowsOutcome& outcome, Prompter& prompter)
+{
+    if (outcome.failed)
+        explainFailure(outcome.error, prompter);
+}
+
+JournalEnd recoveredEnd(std::size_t done)
+{
+    JournalEnd end;
+    end.done = done;
+    end.recovered = true;
+    return end;
+}
+
+} // namespace
+
+DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry)
+{
+    const std::vector<PlannedRename>& plan = entry.plan;
+    // A row's target can be the source of a row above it, freed when that row was renamed
+    // (F0002 -> F0001 after F0001 -> F0000), never of a row below: that one's file would
+    // still hold the name, and the run would have stopped there.
+    std::unordered_map<std::string_view, std::size_t> rowTargeting;
+    rowTargeting.reserve(plan.size());
+    for (std::size_t row = 0; row < plan.size(); ++row)
+        rowTargeting.emplace(plan[row].to, row);
+
+    DiskProgress progress;
+    progress.done = plan.size();
+    // Rows whose old name holds another file than the new one does: done, when a later row
+    // that was done too took the old name; not done otherwise.
+    std::vector<std::pair<std::size_t, std::size_t>> reused; // row, the row that took its name
+    for (std::size_t row = 0; row < plan.size(); ++row) {
+        const std::optional<EntryFacts> from = factsOf(dir, plan[row].from);
+        if (!from)
+            continue; // its file left the old name: done (or taken away since)
+        const std::optional<EntryFacts> to = factsOf(dir, plan[row].to);
+        if (!to) {
+            progress.done = row;
+            break;
+        }
+        if (from->sameFile(*to)) {
+            progress.done = row;
+            progress.halfDone = true;
+            progress.extra = *from;
+            break;
+        }
+        const auto taker = rowTargeting.find(plan[row].from);
+        if (taker == rowTargeting.end() || taker->second <= row) {
+            progress.done = row;
+            break;
+        }
+        reused.emplace_back(row, taker->second);
+    }
+    // An empty file made at the new name of row `row` after the run started, while the old
+    // name still holds the file: the reservation of the last resort, cut before its rename.
+    const auto findReservation = [&](std::size_t row) {
+        progress.reservation = false;
+        if (progress.halfDone || row >= plan.size())
+            return;
+        const std::optional<EntryFacts> from = factsOf(dir, plan[row].from);
+        const std::optional<EntryFacts> to = factsOf(dir, plan[row].to);
+        if (from && to && !from->sameFile(*to) && to->regular && to->size == 0 &&
+            to->changedNs >= entry.startedNs) {
+            progress.reservation = true;
+            progress.extra = *to;
+        }
+    };
+    findReservation(progress.done);
+    // A row counts as done only when the row that took its old name did too, or is the row
+    // the run was cut in (its second name or its reservation is what holds the old name
+    // now). Each row found not done can undo others above it: this runs until nothing moves.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const auto& [row, taker] : reused) {
+            const bool takerCut =
+                taker == progress.done && (progress.halfDone || progress.reservation);
+            if (row < progress.done && taker >= progress.done && !takerCut) {
+                progress.done = row;
+                progress.halfDone = false;
+                findReservation(row);
+                moved = true;
+            }
+        }
+    }
+    return progress;
+}
+
+FsStatus tidyInterruptedRow(DirectoryHandle& dir, const JournalEntry& entry, DiskProgress& progress)
+{
+    if (progress.halfDone) {
+        const FsStatus status = dir.removeName(entry.plan[progress.done].from, progress.extra);
+        if (!status.ok())
+            return status;
+        progress.halfDone = false;
+        ++progress.done;
+    } else if (progress.reservation) {
+        const FsStatus status = dir.removeName(entry.plan[progress.done].to, progress.extra);
+        if (!status.ok())
+            return status;
+        progress.reservation = false;
+    }
+    return FsStatus::success();
+}
+
+RowsOutcome putBackRows(DirectoryHandle& dir, const std::vector<PlannedRename>& plan,
+                        std::size_t done, bool skipRowsBack)
+{
+    RowsOutcome outcome;
+    outcome.rows = std::min(done, plan.size());
+    while (outcome.rows > 0) {
+        const PlannedRename& row = plan[outcome.rows - 1];
+        if (skipRowsBack && !factsOf(dir, row.to) && factsOf(dir, row.from)) {
+            --outcome.rows;
+            continue;
+        }
+        // The same rename as the run's: a name taken again since is never overwritten.
+        const FsStatus status = dir.renameNoReplace(row.to, row.from);
+        if (!status.ok()) {
+            outcome.failed = true;
+            outcome.error = pendingError(status, row.to);
+            if (status.tookEffect)
+                --outcome.rows;
+            return outcome;
+        }
+        --outcome.rows;
+    }
+    return outcome;
+}
+
+RowsOutcome finishRows(DirectoryHandle& dir, const std::vector<PlannedRename>& plan,
+                       std::size_t done)
+{
+    RowsOutcome outcome;
+    for (outcome.rows = done; outcome.rows < plan.size(); ++outcome.rows) {
+        const PlannedRename& row = plan[outcome.rows];
+        const FsStatus status = dir.renameNoReplace(row.from, row.to);
+        if (!status.ok()) {
+            outcome.failed = true;
+            outcome.error = pendingError(status, row.from);
+            if (status.tookEffect)
+                ++outcome.rows;
+            return outcome;
+        }
+    }
+    return outcome;
+}
+
+std::string startTimeText(std::int64_t startedNs)
+{
+    const std::time_t seconds = std::time_t(startedNs / 1000000000);
+    std::tm local{};
+    char buf[64];
+    if (!::localtime_r(&seconds, &local) ||
+        std::strftime(buf, sizeof buf, "%Y-%m-%d at %H:%M:%S", &local) == 0)
+        return "an unknown time";
+    return buf;
+}
+
+bool recoverInterruptedRuns(FileSystem& fs, Journal& journal, Prompter& prompter)
+{
+    Journal::Contents contents = journal.read();
+    for (const JournalDamage& damaged : contents.damaged) {
+        prompter.show(kProgramTitle,
+                      "The rename journal\r" + damaged.path + "\ris damaged (" + damaged.reason +
+                          ") and was not used. Nothing was changed.",
+                      kStyleExclamationOk);
+        journal.setAside(damaged.path);
+    }
+
+    bool changed = false;
+    // Newest first: two interrupted runs in one directory are taken back in the reverse of
+    // the order they were made.
+    for (auto it = contents.entries.rbegin(); it != contents.entries.rend(); ++it) {
+        const JournalEntry& entry = *it;
+        // A run that still goes in another instance of the program is its own.
+        if (entry.end || !processIsGone(entry.process))
+            continue;
+        const std::unique_ptr<DirectoryHandle> dir =
+            openRunDirectory(fs, entry, "an interrupted rename run", prompter);
+        if (!dir) {
+            journal.recordEnd(entry.path, recoveredEnd(0));
+            continue;
+        }
+        DiskProgress progress = readProgress(*dir, entry);
+        // A row cut in the middle counts as renamed: its new name holds the file.
+        const std::size_t shownDone = progress.done + (progress.halfDone ? 1 : 0);
+        const std::optional<int> answer =
+            prompter.show(kProgramTitle,
+                          "A rename run in\r" + entry.directory + "\rwas interrupted on " +
+                              startTimeText(entry.startedNs) + " after " +
+                              std::to_string(shownDone) + " of " + countText(entry.plan.size()) +
+                              " had been renamed.\r\r"
+                              "Put back: the renamed files get their old names again.\r"
+                              "Finish: the other files get their new names too.\r"
+                              "Leave: the files keep the names they have now.",
+                          kStyleQuestionPutBackFinishLeave);
+        const int choice = answer.value_or(kAnswerLeave);
+
+        // Whatever the choice, no file stays under two names and no reservation stays.
+        const FsStatus tidied = tidyInterruptedRow(*dir, entry, progress);
+        if (!tidied.ok()) {
+            // The journal stays open: the next start asks again.
+            explainFailure(pendingError(tidied, entry.plan[progress.done].from), prompter);
+            changed = true;
+            continue;
+        }
+        changed = changed || shownDone != progress.done || progress.done > 0;
+        if (choice == kAnswerPutBack) {
+            journal.recordEnd(entry.path, recoveredEnd(progress.done));
+            journal.recordPutBackStart(entry.path);
+            const RowsOutcome back = putBackRows(*dir, entry.plan, progress.done, false);
+            journal.recordPutBack(entry.path, back.rows);
+            explain(back, prompter);
+        } else if (choice == kAnswerFinish) {
+            const RowsOutcome finished = finishRows(*dir, entry.plan, progress.done);
+            JournalEnd end = recoveredEnd(finished.rows);
+            end.code = finished.error.code;
+            end.sysErrno = finished.error.sysErrno;
+            journal.recordEnd(entry.path, end);
+            explain(finished, prompter);
+            changed = true;
+        } else {
+            journal.recordEnd(entry.path, recoveredEnd(progress.done));
+        }
+    }
+    return changed;
+}
+
+bool undoLastRun(FileSystem& fs, Journal& journal, Prompter& prompter)
+{
+    const Journal::Contents contents = journal.read();
+    auto newest = std::find_if(contents.entries.rbegin(), contents.entries.rend(),
+                               [](const JournalEntry& e) { return e.end && e.doneRows() > 0; });
+    if (newest == contents.entries.rend()) {
+        prompter.show(kProgramTitle, "There is no rename run to put back.", kStyleExclamationOk);
+        return false;
+    }
+    const JournalEntry& entry = *newest;
+    const std::size_t done = entry.doneRows();
+    const std::optional<int> answer =
+        prompter.show(kProgramTitle,
+                      "Put back the " + countText(done) + " renamed in\r" + entry.directory +
+                          "\ron " + startTimeText(entry.startedNs) + "?",
+                      kStyleQuestionYesNo);
+    if (answer != kAnswerYes)
+        return false;
+    const std::unique_ptr<DirectoryHandle> dir =
+        openRunDirectory(fs, entry, "the rename run", prompter);
+    if (!dir) {
+        // Nothing of it can be reached any more; the run before it is next.
+        journal.recordPutBack(entry.path, 0);
+        return false;
+    }
+    journal.recordPutBackStart(entry.path);
+    const RowsOutcome back = putBackRows(*dir, entry.plan, done, entry.putBackInterrupted);
+    journal.recordPutBack(entry.path, back.rows);
+    explain(back, prompter);
+    return true;
+}
+
+} // namespace quillet

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/file_system.h"
+#include "rename/file_error.h"
+#include "rename/journal.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+class Prompter;
+
+// How far a journaled run had come, read off its directory. The run goes top-down and stops
+// at the first failure, so the rows done are a prefix of the plan.
+struct DiskProgress
+{
+    std::size_t done = 0; // rows 0 .. done-1 carry their new names
+    // Row `done` was cut between the link and the unlink of the fallback: both its names hold
+    // the file. `extra` is what its old name holds.
+    bool halfDone = false;
+    // Row `done` was cut between reserving its new name and the rename over it: the new name
+    // holds the empty file the run made. `extra` is that file.
+    bool reservation = false;
+    EntryFacts extra;
+};
+
+// Reads the progress of `entry`'s plan in `dir`, the directory it renamed in.
+DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry);
+
+// Leaves no file under two names and no reservation behind: a half-done row is finished (the
+// old name, the extra one, goes), a reservation removed. Only a name that still holds the
+// file it was read with is removed.
+FsStatus tidyInterruptedRow(DirectoryHandle& dir, const JournalEntry& entry,
+                            DiskProgress& progress);
+
+// How a put back or a finish of rows went.
+struct RowsOutcome
+{
+    std::size_t rows = 0; // put back: rows still renamed; finish: rows done in all
+    bool failed = false;
+    PendingError error;
+};
+
+// Renames rows done-1 .. 0 back to their old names, last first, with the no-replace rename,
+// stopping at the first failure. With `skipRowsBack`, a row whose old name holds a file and
+// whose new name none is taken as put back already (by a put back that was cut short).
+RowsOutcome putBackRows(DirectoryHandle& dir, const std::vector<PlannedRename>& plan,
+                        std::size_t done, bool skipRowsBack);
+
+// Renames rows done .. end to their planned names, stopping at the first failure.
+RowsOutcome finishRows(DirectoryHandle& dir, const std::vector<PlannedRename>& plan,
+                       std::size_t done);
+
+// At start-up: every journal whose run has no end and whose process is gone is offered to
+// the user, newest first (put back, finish, leave), and then closed, so it is asked once. A
+// damaged journal is reported and set aside, never followed. True when a directory changed.
+bool recoverInterruptedRuns(FileSystem& fs, Journal& journal, Prompter& prompter);
+
+// Ctrl+Z: offers to put back the newest run that still has rows renamed. True when
+// something was put back (the lists are then read again).
+bool undoLastRun(FileSystem& fs, Journal& journal, Prompter& prompter);
+
+// The local date and time a journal's run started, as the boxes show it.
+std::string startTimeText(std::int64_t startedNs);
+
+} // namespace quillet

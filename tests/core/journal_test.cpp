@@ -1,0 +1,367 @@
+// The run journal: what it writes and how it reads back, byte-exact; a journal cut or
+// damaged anywhere is never followed; where it lives; what happens when it cannot be
+// written; how many are kept.
+#include "platform/prompter.h"
+#include "rename/journal.h"
+#include "rename/journal_run.h"
+#include "rename/recovery.h"
+#include "support/dir_snapshot.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace quillet {
+namespace {
+
+using testing::TempDir;
+
+// A process that cannot be running: pids stop far below this.
+const ProcessStamp kGoneProcess{0x3ffffff0, 1, ""};
+
+std::string fileBytes(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while (fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, std::size_t(n));
+    if (fd >= 0)
+        ::close(fd);
+    return out;
+}
+
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+mode_t modeOf(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(JournalFile, ThePlanReadsBackByteExactWithItsEndAndPutBacks)
+{
+    TempDir state;
+    Journal journal(state.file("deep/quillet"), kGoneProcess);
+    // Names hold any byte but "/" and NUL: newlines, blanks, digits that look like lengths,
+    // bytes that are no UTF-8.
+    const std::vector<PlannedRename> plan = {
+        {"a\nb", "X0001"}, {" 3 4\n", "X0002.\xff"}, {"\xc3\xa9t\xc3\xa9.jpg", "X0003.jpg"}};
+    const std::string dir = "/some/dir\nwith a newline";
+    std::string path;
+    ASSERT_TRUE(journal.begin(dir, {7, 42}, plan, path).ok()) << path;
+    ASSERT_TRUE(journal.recordEnd(path, {2, 58, EEXIST, false, false}).ok());
+    ASSERT_TRUE(journal.recordPutBackStart(path).ok());
+    ASSERT_TRUE(journal.recordPutBack(path, 1).ok());
+
+    // Private to the user: the journals hold file names.
+    EXPECT_EQ(modeOf(state.file("deep/quillet")), 0700u);
+    EXPECT_EQ(modeOf(state.file("deep")), 0700u);
+    EXPECT_EQ(modeOf(path), 0600u);
+
+    const Journal::Contents contents = journal.read();
+    ASSERT_TRUE(contents.damaged.empty());
+    ASSERT_EQ(contents.entries.size(), 1u);
+    const JournalEntry& entry = contents.entries[0];
+    EXPECT_EQ(entry.path, path);
+    EXPECT_EQ(entry.directory, dir);
+    EXPECT_EQ(entry.identity, (DirectoryIdentity{7, 42}));
+    EXPECT_EQ(entry.plan, plan);
+    EXPECT_EQ(entry.process, kGoneProcess);
+    ASSERT_TRUE(entry.end);
+    EXPECT_EQ(*entry.end, (JournalEnd{2, 58, EEXIST, false, false}));
+    EXPECT_EQ(entry.putBackTo, 1u);
+    EXPECT_FALSE(entry.putBackInterrupted);
+    EXPECT_EQ(entry.doneRows(), 1u);
+}
+
+// A small journal with every kind of record, and the byte offsets where a record ends.
+struct SmallJournal
+{
+    std::string bytes;
+    std::vector<std::size_t> recordEnds; // the plan's end, then each record's
+};
+
+SmallJournal smallJournal(const std::string& stateDir, const std::string& dir)
+{
+    Journal journal(stateDir, kGoneProcess);
+    std::string path;
+    SmallJournal small;
+    EXPECT_TRUE(journal.begin(dir, {1, 2}, {{"a", "N0001"}, {"b\n", "N0002"}}, path).ok());
+    small.recordEnds.push_back(fileBytes(path).size());
+    journal.recordEnd(path, {2, 0, 0, false, false});
+    small.recordEnds.push_back(fileBytes(path).size());
+    journal.recordPutBackStart(path);
+    small.recordEnds.push_back(fileBytes(path).size());
+    journal.recordPutBack(path, 0);
+    small.bytes = fileBytes(path);
+    small.recordEnds.push_back(small.bytes.size());
+    ::unlink(path.c_str());
+    return small;
+}
+
+TEST(JournalFile, ACutAtAnyByteIsDamageUnlessItFallsBetweenTwoRecords)
+{
+    TempDir state;
+    const SmallJournal small = smallJournal(state.path(), "/d");
+    ASSERT_EQ(small.recordEnds.size(), 4u);
+    std::size_t whole = 0;
+    for (std::size_t cut = 0; cut < small.bytes.size(); ++cut) {
+        std::string reason;
+        const auto entry = parseJournal(std::string_view(small.bytes).substr(0, cut), reason);
+        const auto boundary = std::find(small.recordEnds.begin(), small.recordEnds.end(), cut);
+        if (boundary == small.recordEnds.end()) {
+            EXPECT_FALSE(entry) << "cut at byte " << cut << " was read as a journal";
+            EXPECT_FALSE(reason.empty()) << cut;
+            continue;
+        }
+        // A cut between records is a journal whose later records were never written.
+        ASSERT_TRUE(entry) << "cut at record boundary " << cut << ": " << reason;
+        ++whole;
+        const std::size_t records = std::size_t(boundary - small.recordEnds.begin());
+        EXPECT_EQ(entry->plan.size(), 2u);
+        EXPECT_EQ(entry->end.has_value(), records >= 1) << cut;
+        EXPECT_EQ(entry->putBackInterrupted, records == 2) << cut;
+        EXPECT_EQ(entry->putBackTo.has_value(), records == 3) << cut;
+    }
+    EXPECT_EQ(whole, 3u); // plan only; with its end; with the put back started
+}
+
+TEST(JournalFile, AnyFlippedByteIsDamage)
+{
+    TempDir state;
+    const SmallJournal small = smallJournal(state.path(), "/d");
+    for (std::size_t at = 0; at < small.bytes.size(); ++at) {
+        for (unsigned char flip : {0x01, 0x20, 0x80}) {
+            std::string bytes = small.bytes;
+            bytes[at] = char(bytes[at] ^ flip);
+            std::string reason;
+            EXPECT_FALSE(parseJournal(bytes, reason))
+                << "byte " << at << " ^ " << int(flip) << " was read as a journal";
+        }
+    }
+}
+
+TEST(JournalFile, CountsAndLengthsThatDoNotFitAreDamage)
+{
+    const std::string head = "quillet-journal 1\nstarted 1\nprocess 1 1 -\n";
+    const std::string cases[] = {
+        head + "directory 1 2 99999999999999999999999\n/d\nrows 0\n",
+        head + "directory 1 2 2\n/d\nrows 18446744073709551615\n",
+        head + "directory 1 2 2\n/d\nrows 1\n5 5\nab\n",
+        head + "directory 1 2 -2\n/d\nrows 0\n",
+        head + "directory 1 2 1\nd\nrows 0\n", // not an absolute path
+        "",
+        "quillet-journal 2\n",
+    };
+    for (const std::string& bytes : cases) {
+        std::string reason;
+        EXPECT_FALSE(parseJournal(bytes, reason)) << bytes;
+    }
+}
+
+// The start-up on a directory whose journal is cut anywhere: a damaged one is reported and
+// set aside, never followed and never fatal; only a cut between two records leaves a
+// journal, which is then the run it says it is.
+TEST(JournalStartUp, ACutJournalIsReportedOnceAndNothingIsRenamed)
+{
+    TempDir work;
+    ASSERT_TRUE(work.makeDir("files"));
+    const std::string dir = work.file("files");
+    // The directory after a run that renamed a -> N0001: a put back would rename.
+    writeBytes(dir + "/N0001", "first");
+    writeBytes(dir + "/b\n", "second");
+    struct stat st;
+    ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+    Journal writer(work.file("state"), kGoneProcess);
+    std::string path;
+    ASSERT_TRUE(writer
+                    .begin(dir, {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)},
+                           {{"a", "N0001"}, {"b\n", "N0002"}}, path)
+                    .ok());
+    writer.recordEnd(path, {1, 0, 0, false, false});
+    const std::string bytes = fileBytes(path);
+    ::unlink(path.c_str());
+    const auto before = testing::snapshotTree(dir);
+
+    int damaged = 0, asked = 0;
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        writeBytes(path, bytes.substr(0, cut));
+        ScriptedPrompter prompter;
+        // Whatever is asked, the answer that would rename.
+        prompter.answerNext(kAnswerPutBack);
+        std::unique_ptr<FileSystem> fs = makePosixFileSystem();
+        Journal journal(work.file("state"));
+        recoverInterruptedRuns(*fs, journal, prompter);
+        ASSERT_GE(prompter.shown().size(), 1u) << cut;
+        const std::string& text = prompter.shown()[0].text;
+        if (text.find("is damaged") != std::string::npos) {
+            ++damaged;
+            EXPECT_EQ(prompter.shown().size(), 1u) << cut;
+            EXPECT_EQ(prompter.shown()[0].style, kStyleExclamationOk);
+            EXPECT_EQ(testing::snapshotTree(dir), before) << "cut at " << cut << " was followed";
+            // Set aside: the next start says nothing.
+            ScriptedPrompter again;
+            recoverInterruptedRuns(*fs, journal, again);
+            EXPECT_TRUE(again.shown().empty()) << cut;
+        } else {
+            // Only the plan without its end: the run it describes, which was interrupted.
+            ++asked;
+            EXPECT_EQ(prompter.shown()[0].style, kStyleQuestionPutBackFinishLeave) << cut;
+            writeBytes(dir + "/N0001", "first");
+            ::unlink((dir + "/a").c_str());
+        }
+        TempDir::removeTree(work.file("state"));
+        ASSERT_EQ(::mkdir(work.file("state").c_str(), 0700), 0);
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(damaged, int(bytes.size()) - 1);
+}
+
+TEST(JournalLocation, FollowsTheBaseDirectoryRules)
+{
+    struct Case
+    {
+        const char* state;
+        const char* home;
+        const char* expected;
+    } cases[] = {
+        {"/x/state", "/home/u", "/x/state/quillet"},
+        {nullptr, "/home/u", "/home/u/.local/state/quillet"},
+        {"", "/home/u", "/home/u/.local/state/quillet"},
+        // A relative path is not to be used, the rules say.
+        {"rel/state", "/home/u", "/home/u/.local/state/quillet"},
+        {nullptr, "/home/u/", "/home/u/.local/state/quillet"},
+        {nullptr, "/", "/.local/state/quillet"},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = journalDirectory([&](const char* name) -> const char* {
+            return std::string(name) == "XDG_STATE_HOME" ? c.state
+                   : std::string(name) == "HOME"         ? c.home
+                                                         : nullptr;
+        });
+        EXPECT_EQ(dir, c.expected) << (c.state ? c.state : "(unset)") << " " << c.home;
+    }
+}
+
+TEST(JournalProcess, OnlyTheWriterItselfCountsAsRunning)
+{
+    const ProcessStamp self = ProcessStamp::current();
+    EXPECT_GT(self.pid, 0);
+    EXPECT_NE(self.startTicks, 0u);
+    EXPECT_FALSE(processIsGone(self));
+    ProcessStamp reused = self;
+    reused.startTicks += 1; // the same pid, taken by a later process
+    EXPECT_TRUE(processIsGone(reused));
+    ProcessStamp otherBoot = self;
+    otherBoot.bootId = "00000000-0000-0000-0000-000000000000";
+    EXPECT_TRUE(processIsGone(otherBoot));
+    EXPECT_TRUE(processIsGone(kGoneProcess));
+}
+
+TEST(JournalRun, AJournalThatCannotBeWrittenRenamesNothingAndSaysWhere)
+{
+    TempDir work;
+    work.fillWithImages(3);
+    ASSERT_TRUE(work.writeFile("blocker", "a file where the state directory would be"));
+    const auto before = testing::snapshotTree(work.path());
+    std::unique_ptr<FileSystem> fs = makePosixFileSystem();
+    Journal journal(work.file("blocker/quillet"));
+    RenameJob job;
+    job.directory = work.path();
+    job.rows = {"IMG_00000.JPG", "IMG_00001.JPG"};
+    job.prefix = "N";
+    job.startText = "1";
+    job.incrementText = "1";
+    const JournaledOutcome run = runJournaled(*fs, journal, job, "*");
+    EXPECT_TRUE(run.journalFailed);
+    EXPECT_EQ(run.journalErrno, ENOTDIR);
+    EXPECT_EQ(run.outcome.renamed, 0u);
+    EXPECT_EQ(testing::snapshotTree(work.path()), before);
+
+    ScriptedPrompter prompter;
+    const RunEnding ending = explainJournaledRun(run, prompter);
+    EXPECT_EQ(ending.end, RunEnd::Explained);
+    EXPECT_EQ(ending.renamed, 0u);
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].title, "Quillet 1.32");
+    EXPECT_EQ(prompter.shown()[0].text,
+              "The journal of the run could not be written, so no file was renamed.\r\r"
+              "Not a directory.\r" +
+                  work.file("blocker/quillet"));
+}
+
+TEST(JournalRun, TheJournalPlansTheNamesTheRunGives)
+{
+    TempDir work;
+    ASSERT_TRUE(work.makeDir("files"));
+    TempDir state;
+    const std::string dir = work.file("files");
+    for (const char* name : {"b.jpg", "a.txt", "c", "F0002"})
+        writeBytes(dir + "/" + name, name);
+    std::unique_ptr<FileSystem> fs = makePosixFileSystem();
+    Journal journal(state.path());
+    RenameJob job{dir, {"b.jpg", "a.txt", "c", "F0002"}, "F", "0000", "1", std::nullopt};
+    const JournaledOutcome run = runJournaled(*fs, journal, job, "*");
+    ASSERT_FALSE(run.journalFailed);
+    // "c" -> F0002 meets the file of the row below: the run stops there, two rows done.
+    ASSERT_TRUE(run.outcome.failed);
+    EXPECT_EQ(run.outcome.renamed, 2u);
+    const Journal::Contents contents = journal.read();
+    ASSERT_EQ(contents.entries.size(), 1u);
+    const JournalEntry& entry = contents.entries[0];
+    const std::vector<PlannedRename> expected = {
+        {"b.jpg", "F0000.jpg"}, {"a.txt", "F0001.txt"}, {"c", "F0002"}, {"F0002", "F0003"}};
+    EXPECT_EQ(entry.plan, expected);
+    // The stop is recorded where it happened.
+    ASSERT_TRUE(entry.end);
+    EXPECT_EQ(entry.end->code, kFileAlreadyExists);
+    EXPECT_EQ(entry.end->done, run.outcome.renamed);
+    EXPECT_EQ(entry.end->code, run.outcome.error.code);
+    for (std::size_t row = 0; row < run.outcome.renamed; ++row)
+        EXPECT_EQ(::access((dir + "/" + expected[row].to).c_str(), F_OK), 0) << row;
+    EXPECT_EQ(entry.directory, dir);
+    struct stat st;
+    ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(entry.identity,
+              (DirectoryIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}));
+    EXPECT_EQ(entry.process, ProcessStamp::current());
+}
+
+TEST(JournalKeeping, TheNewestTwentyStayAndARunWithoutItsEndIsNeverRemoved)
+{
+    TempDir state;
+    Journal journal(state.path(), kGoneProcess);
+    std::vector<std::string> paths;
+    for (int run = 0; run < 26; ++run) {
+        std::string path;
+        ASSERT_TRUE(journal.begin("/d", {1, 2}, {{"a", "b"}}, path).ok());
+        // The second run never ended: it waits to be recovered.
+        if (run != 1)
+            journal.recordEnd(path, {1, 0, 0, false, false});
+        paths.push_back(path);
+    }
+    const Journal::Contents contents = journal.read();
+    ASSERT_EQ(contents.entries.size(), 21u);
+    EXPECT_EQ(contents.entries[0].path, paths[1]);
+    for (std::size_t i = 1; i < contents.entries.size(); ++i)
+        EXPECT_EQ(contents.entries[i].path, paths[5 + i]) << i;
+}
+
+} // namespace
+} // namespace quillet

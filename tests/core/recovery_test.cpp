@@ -1,0 +1,425 @@
+// Taking runs back: Ctrl+Z after a completed or a stopped run, a put back that meets a file
+// changed since, several runs in turn; the start-up's three answers for an interrupted run,
+// and a run whose directory is gone or replaced.
+#include "platform/prompter.h"
+#include "rename/journal.h"
+#include "rename/journal_run.h"
+#include "rename/recovery.h"
+#include "support/dir_snapshot.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace quillet {
+namespace {
+
+using testing::TempDir;
+using Tree = std::map<std::string, std::string>;
+
+const ProcessStamp kGoneProcess{0x3ffffff0, 1, ""};
+
+const std::string kCollision =
+    "Renaming the file will result in two files with the same name on the same directory.  "
+    "Please, change the prefix FILE NAME, STARTING NUMBER or INCREMENT VALUE to avoid TARGET "
+    "FILES within the range of SOURCE FILES!";
+
+class RecoveryTest : public ::testing::Test
+{
+public:
+    void SetUp() override { ASSERT_TRUE(m_work.makeDir("files")); }
+
+    std::string dir() const { return m_work.file("files"); }
+    std::string file(const std::string& name) const { return dir() + "/" + name; }
+    Tree tree() const { return testing::snapshotTree(dir()); }
+
+    void make(const Tree& files)
+    {
+        for (const auto& [name, content] : files)
+            ASSERT_TRUE(write(name, content)) << name;
+    }
+    bool write(const std::string& name, const std::string& content) const
+    {
+        const int fd = ::open(file(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        const bool ok = ::write(fd, content.data(), content.size()) == ssize_t(content.size());
+        return ::close(fd) == 0 && ok;
+    }
+
+    RenameJob job(std::vector<std::string> rows, std::string prefix = "N") const
+    {
+        return RenameJob{dir(), std::move(rows), std::move(prefix), "0001", "1", std::nullopt};
+    }
+
+    JournaledOutcome run(const RenameJob& j, const std::string& extension = "*")
+    {
+        return runJournaled(*m_fs, m_journal, j, extension);
+    }
+
+    // A journal of a run over `rows` whose process died after it had renamed `done` rows
+    // (the renames done here by hand, as that run would have).
+    std::string interrupted(const std::vector<std::string>& rows, std::size_t done)
+    {
+        Journal dead(m_journal.directory(), kGoneProcess);
+        struct stat st;
+        EXPECT_EQ(::stat(dir().c_str(), &st), 0);
+        const std::vector<PlannedRename> plan = planRun(job(rows), "*");
+        std::string path;
+        EXPECT_TRUE(
+            dead.begin(dir(), {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}, plan, path)
+                .ok());
+        for (std::size_t row = 0; row < done; ++row)
+            EXPECT_EQ(::rename(file(plan[row].from).c_str(), file(plan[row].to).c_str()), 0);
+        return path;
+    }
+
+    bool undo() { return undoLastRun(*m_fs, m_journal, m_prompter); }
+    bool recover() { return recoverInterruptedRuns(*m_fs, m_journal, m_prompter); }
+
+    TempDir m_work;
+    TempDir m_state;
+    std::unique_ptr<FileSystem> m_fs = makePosixFileSystem();
+    Journal m_journal{m_state.file("quillet")};
+    ScriptedPrompter m_prompter;
+};
+
+TEST_F(RecoveryTest, UndoPutsBackACompletedRunByteExact)
+{
+    make({{"beach.jpg", "sand"}, {"a\nb", "newline"}, {"notes", "text"}});
+    const Tree before = tree();
+    ASSERT_FALSE(run(job({"beach.jpg", "a\nb", "notes"})).outcome.failed);
+    ASSERT_EQ(tree(), (Tree{{"N0001.jpg", "sand"}, {"N0002", "newline"}, {"N0003", "text"}}));
+
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(tree(), before);
+    ASSERT_EQ(m_prompter.shown().size(), 1u);
+    const auto& box = m_prompter.shown()[0];
+    EXPECT_EQ(box.title, "Quillet 1.32");
+    EXPECT_EQ(box.style, kStyleQuestionYesNo);
+    EXPECT_EQ(box.text.substr(0, box.text.find("\ron ")),
+              "Put back the 3 files renamed in\r" + dir());
+
+    // An undo is not a run: nothing is left to put back, and there is no redo.
+    m_prompter.clear();
+    EXPECT_FALSE(undo());
+    ASSERT_EQ(m_prompter.shown().size(), 1u);
+    EXPECT_EQ(m_prompter.shown()[0].text, "There is no rename run to put back.");
+    EXPECT_EQ(m_prompter.shown()[0].style, kStyleExclamationOk);
+    EXPECT_EQ(tree(), before);
+}
+
+TEST_F(RecoveryTest, NoPutsNothingBack)
+{
+    make({{"a", "1"}});
+    run(job({"a"}));
+    const Tree after = tree();
+    m_prompter.answerNext(kAnswerNo);
+    EXPECT_FALSE(undo());
+    EXPECT_EQ(tree(), after);
+}
+
+TEST_F(RecoveryTest, UndoAfterAStoppedRunPutsBackTheRowsItRenamed)
+{
+    make({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"N0003", "in the way"}});
+    const Tree before = tree();
+    const JournaledOutcome stopped = run(job({"a", "b", "c", "d"}));
+    ASSERT_TRUE(stopped.outcome.failed);
+    ASSERT_EQ(stopped.outcome.renamed, 2u);
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(m_prompter.shown()[0].text.substr(0, 29), "Put back the 2 files renamed ");
+    EXPECT_EQ(tree(), before);
+}
+
+// A put back meets a file changed since the run: it stops at that row with the message for
+// it, puts back nothing above it, overwrites nothing, and the rest can be put back later.
+TEST_F(RecoveryTest, UndoStopsAtTheFirstRowChangedSince)
+{
+    struct Change
+    {
+        const char* what;
+        void (*apply)(const RecoveryTest&);
+        std::string message;
+        Tree expected;
+    };
+    const Change changes[] = {
+        {"the new name renamed away",
+         [](const RecoveryTest& t) {
+             ASSERT_EQ(::rename(t.file("N0002").c_str(), t.file("moved").c_str()), 0);
+         },
+         "No such file or directory.\r\rN0002",
+         {{"N0001", "1"}, {"moved", "2"}, {"c", "3"}}},
+        {"the renamed file removed",
+         [](const RecoveryTest& t) { ASSERT_EQ(::unlink(t.file("N0002").c_str()), 0); },
+         "No such file or directory.\r\rN0002",
+         {{"N0001", "1"}, {"c", "3"}}},
+        {"the old name taken again",
+         [](const RecoveryTest& t) { ASSERT_TRUE(t.write("b", "new file")); },
+         kCollision,
+         {{"N0001", "1"}, {"N0002", "2"}, {"b", "new file"}, {"c", "3"}}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        TempDir::removeTree(dir());
+        TempDir::removeTree(m_state.file("quillet"));
+        ASSERT_TRUE(m_work.makeDir("files"));
+        m_prompter.clear();
+        make({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+        ASSERT_FALSE(run(job({"a", "b", "c"})).outcome.failed);
+        change.apply(*this);
+
+        EXPECT_TRUE(undo());
+        EXPECT_EQ(tree(), change.expected);
+        ASSERT_EQ(m_prompter.shown().size(), 2u);
+        EXPECT_EQ(m_prompter.shown()[1].text, change.message);
+        EXPECT_EQ(m_prompter.shown()[1].title,
+                  change.message == kCollision ? "DISK ERROR" : "Quillet 1.32");
+
+        // The rows above the changed one are still renamed and offered again.
+        m_prompter.clear();
+        EXPECT_TRUE(undo());
+        EXPECT_EQ(m_prompter.shown()[0].text.substr(0, 29), "Put back the 2 files renamed ");
+    }
+}
+
+TEST_F(RecoveryTest, EachUndoPutsBackTheRunBeforeTheLastOne)
+{
+    make({{"a", "1"}, {"b", "2"}});
+    const Tree original = tree();
+    ASSERT_FALSE(run(job({"a", "b"}, "X")).outcome.failed);
+    const Tree afterFirst = tree();
+    ASSERT_FALSE(run(job({"X0001", "X0002"}, "Y")).outcome.failed);
+    ASSERT_FALSE(run(job({"Y0002"}, "Z")).outcome.failed);
+    ASSERT_EQ(tree(), (Tree{{"Y0001", "1"}, {"Z0001", "2"}}));
+
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(tree(), (Tree{{"Y0001", "1"}, {"Y0002", "2"}}));
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(tree(), afterFirst);
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(tree(), original);
+    EXPECT_FALSE(undo());
+}
+
+TEST_F(RecoveryTest, AnInterruptedPutBackGoesOnWhereItWasCut)
+{
+    make({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    const Tree before = tree();
+    run(job({"a", "b", "c"}));
+    // A put back that died after its first row: the journal says it started, not how far.
+    const std::string path = m_journal.read().entries.at(0).path;
+    m_journal.recordPutBackStart(path);
+    ASSERT_EQ(::rename(file("N0003").c_str(), file("c").c_str()), 0);
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(m_prompter.shown().size(), 1u) << m_prompter.shown().back().text;
+    EXPECT_EQ(tree(), before);
+}
+
+// The start-up after a run over a..e died with two rows renamed.
+TEST_F(RecoveryTest, AnInterruptedRunIsPutBackFinishedOrLeftAsAnswered)
+{
+    const Tree original = {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}};
+    struct Answer
+    {
+        int answer;
+        Tree expected;
+    } answers[] = {
+        {kAnswerPutBack, original},
+        {kAnswerFinish,
+         {{"N0001", "1"}, {"N0002", "2"}, {"N0003", "3"}, {"N0004", "4"}, {"N0005", "5"}}},
+        {kAnswerLeave, {{"N0001", "1"}, {"N0002", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}}},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.answer);
+        TempDir::removeTree(dir());
+        TempDir::removeTree(m_state.file("quillet"));
+        ASSERT_TRUE(m_work.makeDir("files"));
+        m_prompter.clear();
+        make(original);
+        interrupted({"a", "b", "c", "d", "e"}, 2);
+
+        m_prompter.answerNext(a.answer);
+        recover();
+        EXPECT_EQ(tree(), a.expected);
+        ASSERT_EQ(m_prompter.shown().size(), 1u);
+        const auto& box = m_prompter.shown()[0];
+        EXPECT_EQ(box.title, "Quillet 1.32");
+        EXPECT_EQ(box.style, kStyleQuestionPutBackFinishLeave);
+        EXPECT_EQ(box.text.substr(0, box.text.find("\rwas")), "A rename run in\r" + dir());
+        EXPECT_NE(box.text.find(" after 2 of 5 files had been renamed."), std::string::npos)
+            << box.text;
+
+        // Asked once.
+        m_prompter.clear();
+        EXPECT_FALSE(recover());
+        EXPECT_TRUE(m_prompter.shown().empty());
+        // What was left or finished is an ended run that Ctrl+Z puts back.
+        if (a.answer != kAnswerPutBack) {
+            EXPECT_TRUE(undo());
+            EXPECT_EQ(tree(), original);
+        }
+    }
+}
+
+// Cut between the link and the unlink of the fallback: the file has both names; with a
+// reservation: the new name holds an empty file the run made. Neither stays.
+TEST_F(RecoveryTest, ARowCutInTheMiddleIsTidiedFirst)
+{
+    for (bool link : {true, false}) {
+        for (int answer : {kAnswerPutBack, kAnswerLeave}) {
+            SCOPED_TRACE(std::string(link ? "link" : "reservation") + " " + std::to_string(answer));
+            TempDir::removeTree(dir());
+            TempDir::removeTree(m_state.file("quillet"));
+            ASSERT_TRUE(m_work.makeDir("files"));
+            m_prompter.clear();
+            const Tree original = {{"a", "1"}, {"b", "2"}, {"c", "3"}};
+            make(original);
+            interrupted({"a", "b", "c"}, 1);
+            if (link)
+                ASSERT_EQ(::link(file("b").c_str(), file("N0002").c_str()), 0);
+            else
+                ASSERT_TRUE(write("N0002", ""));
+            m_prompter.answerNext(answer);
+            recover();
+            const std::string text = m_prompter.shown().at(0).text;
+            EXPECT_NE(text.find(link ? " after 2 of 3" : " after 1 of 3"), std::string::npos)
+                << text;
+            if (answer == kAnswerPutBack)
+                EXPECT_EQ(tree(), original);
+            else if (link)
+                EXPECT_EQ(tree(), (Tree{{"N0001", "1"}, {"N0002", "2"}, {"c", "3"}}));
+            else
+                EXPECT_EQ(tree(), (Tree{{"N0001", "1"}, {"b", "2"}, {"c", "3"}}));
+        }
+    }
+}
+
+// The same in a chain, where the row cut in the middle takes the old name of the row above:
+// the file there is its second name or its reservation, and the row above is done.
+TEST_F(RecoveryTest, ARowCutInTheMiddleOfAChainOfNames)
+{
+    for (bool link : {true, false}) {
+        for (int answer : {kAnswerPutBack, kAnswerFinish}) {
+            SCOPED_TRACE(std::string(link ? "link" : "reservation") + " " + std::to_string(answer));
+            TempDir::removeTree(dir());
+            TempDir::removeTree(m_state.file("quillet"));
+            ASSERT_TRUE(m_work.makeDir("files"));
+            m_prompter.clear();
+            const Tree original = {{"F0001", "1"}, {"F0002", "2"}, {"F0003", "3"}};
+            make(original);
+            Journal dead(m_journal.directory(), kGoneProcess);
+            struct stat st;
+            ASSERT_EQ(::stat(dir().c_str(), &st), 0);
+            RenameJob chain{dir(), {"F0001", "F0002", "F0003"}, "F", "0000", "1", std::nullopt};
+            std::string path;
+            ASSERT_TRUE(dead.begin(dir(), {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)},
+                                   planRun(chain, "*"), path)
+                            .ok());
+            // F0001 -> F0000 done; F0002 -> F0001 cut.
+            ASSERT_EQ(::rename(file("F0001").c_str(), file("F0000").c_str()), 0);
+            if (link)
+                ASSERT_EQ(::link(file("F0002").c_str(), file("F0001").c_str()), 0);
+            else
+                ASSERT_TRUE(write("F0001", ""));
+            m_prompter.answerNext(answer);
+            recover();
+            const std::string text = m_prompter.shown().at(0).text;
+            EXPECT_NE(text.find(link ? " after 2 of 3" : " after 1 of 3"), std::string::npos)
+                << text;
+            EXPECT_EQ(tree(), answer == kAnswerPutBack
+                                  ? original
+                                  : Tree({{"F0000", "1"}, {"F0001", "2"}, {"F0002", "3"}}));
+        }
+    }
+}
+
+// A target that was the source of a row above (freed when that row was renamed) is told
+// apart from one that was in the way: the progress read off the disk is the true one.
+TEST_F(RecoveryTest, ProgressIsReadRightThroughAChainOfNames)
+{
+    for (std::size_t done = 0; done <= 3; ++done) {
+        SCOPED_TRACE(done);
+        TempDir::removeTree(dir());
+        TempDir::removeTree(m_state.file("quillet"));
+        ASSERT_TRUE(m_work.makeDir("files"));
+        m_prompter.clear();
+        const Tree original = {{"F0001", "1"}, {"F0002", "2"}, {"F0003", "3"}};
+        make(original);
+        // F0001 -> F0000, F0002 -> F0001, F0003 -> F0002.
+        Journal dead(m_journal.directory(), kGoneProcess);
+        struct stat st;
+        ASSERT_EQ(::stat(dir().c_str(), &st), 0);
+        RenameJob chain{dir(), {"F0001", "F0002", "F0003"}, "F", "0000", "1", std::nullopt};
+        const std::vector<PlannedRename> plan = planRun(chain, "*");
+        std::string path;
+        ASSERT_TRUE(
+            dead.begin(dir(), {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}, plan, path)
+                .ok());
+        for (std::size_t row = 0; row < done; ++row)
+            ASSERT_EQ(::rename(file(plan[row].from).c_str(), file(plan[row].to).c_str()), 0);
+        m_prompter.answerNext(kAnswerPutBack);
+        recover();
+        EXPECT_NE(m_prompter.shown().at(0).text.find(" after " + std::to_string(done) + " of 3"),
+                  std::string::npos)
+            << m_prompter.shown().at(0).text;
+        EXPECT_EQ(tree(), original);
+    }
+}
+
+TEST_F(RecoveryTest, ARunWhoseDirectoryIsGoneOrReplacedIsReportedAndNothingTouched)
+{
+    for (bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "gone");
+        TempDir::removeTree(m_state.file("quillet"));
+        m_prompter.clear();
+        make({{"a", "1"}, {"b", "2"}});
+        interrupted({"a", "b"}, 1);
+        ASSERT_EQ(::rename(dir().c_str(), m_work.file("moved").c_str()), 0);
+        if (replaced) {
+            ASSERT_TRUE(m_work.makeDir("files"));
+            make({{"N0001", "another"}, {"b", "file"}});
+        }
+        const Tree moved = testing::snapshotTree(m_work.path());
+        m_prompter.answerNext(kAnswerPutBack);
+        recover();
+        ASSERT_EQ(m_prompter.shown().size(), 1u);
+        EXPECT_EQ(m_prompter.shown()[0].text,
+                  "The directory of an interrupted rename run\r" + dir() + "\r" +
+                      (replaced ? "now names another directory" : "no longer exists") +
+                      ". Nothing was changed.");
+        EXPECT_EQ(testing::snapshotTree(m_work.path()), moved);
+        // Closed: asked once.
+        m_prompter.clear();
+        recover();
+        EXPECT_TRUE(m_prompter.shown().empty());
+        TempDir::removeTree(m_work.file("moved"));
+        TempDir::removeTree(dir());
+        ASSERT_TRUE(m_work.makeDir("files"));
+    }
+}
+
+TEST_F(RecoveryTest, ARunOfAProcessStillRunningIsNotAsked)
+{
+    make({{"a", "1"}, {"b", "2"}});
+    // This process: as if another window of the program were in the middle of a run.
+    Journal live(m_journal.directory());
+    struct stat st;
+    ASSERT_EQ(::stat(dir().c_str(), &st), 0);
+    std::string path;
+    ASSERT_TRUE(live.begin(dir(), {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)},
+                           {{"a", "N0001"}, {"b", "N0002"}}, path)
+                    .ok());
+    EXPECT_FALSE(recover());
+    EXPECT_TRUE(m_prompter.shown().empty());
+}
+
+} // namespace
+} // namespace quillet

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Taking a run back in the real program: a run, then Ctrl+Z and Enter on the question put the
+# old names back; then a run killed with SIGKILL in the middle, and at the next start Enter
+# on the question about the interrupted run puts the old names back.
+# usage: undo_recovery_test.sh <quillet binary> <screenshot dir> [window manager]
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
+begin_test "$@"
+
+listing() { (cd "$1" && ls -1 | LC_ALL=C sort | md5sum | cut -d' ' -f1); }
+
+start_program() { # start_program <dir>: starts quillet in <dir> and waits for its window
+    (cd "$1" && exec "$binary") &
+    app_pid=$!
+    main=$(wait_window 15 --onlyvisible --name '^Quillet 1\.32$') || fail "no main window"
+    sleep 0.5
+}
+
+start_run() { # start_run <prefix>: types the prefix, adds every file, confirms the dialog
+    xdotool windowfocus --sync "$main"
+    # The prefix box is at 248,136 (121 x 19); SELECT at 224,248 (161 x 25).
+    click_at "$main" 300 145
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+    click_at "$main" 300 260 shift
+    click_at "$main" 300 145
+    sleep 0.2
+    xdotool key Return
+    dialog=$(wait_window 30 --onlyvisible --name '^EXTENSION FILE NAME$') || fail "no dialog"
+    xdotool windowfocus --sync "$dialog"
+    sleep 0.2
+    xdotool key Return
+}
+
+# wait_box <seconds>: prints the program's message box, a window of the program's title
+# other than the main window.
+wait_box() {
+    local id
+    for _ in $(seq 1 $(($1 * 10))); do
+        for id in $(xdotool search --onlyvisible --name '^Quillet 1\.32$' 2>/dev/null); do
+            [ "$id" != "$main" ] && echo "$id" && return 0
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# 1. A run, then Ctrl+Z with the focus on a button (in a text box it would undo the typing).
+mkdir "$work/one"
+for name in beach.jpg IMG_2.JPG "two words.png" notes; do printf '%s' "$name" >"$work/one/$name"; done
+before=$(listing "$work/one")
+start_program "$work/one"
+start_run "PIC"
+renamed() { find "$work/one" -name 'PIC000[1-4]*' | wc -l; }
+for _ in $(seq 1 50); do
+    [ "$(renamed)" -eq 4 ] && break
+    sleep 0.1
+done
+[ "$(renamed)" -eq 4 ] || fail "the run did not rename: $(ls "$work/one")"
+wait_focus 3 "$main" || fail "after the run the keyboard focus is on $(xdotool getwindowfocus)"
+# From the prefix box, three Tabs reach SELECT.
+click_at "$main" 300 145
+xdotool key Tab Tab Tab
+xdotool key ctrl+z
+box=$(wait_box 10) || fail "Ctrl+Z showed no question"
+import -window root "$shots/undo_question.png"
+xdotool windowfocus --sync "$box"
+xdotool key Return
+for _ in $(seq 1 50); do
+    [ "$(listing "$work/one")" = "$before" ] && break
+    sleep 0.1
+done
+[ "$(listing "$work/one")" = "$before" ] || fail "Ctrl+Z did not put the names back: $(ls "$work/one")"
+[ "$(cat "$work/one/two words.png")" = "two words.png" ] || fail "a file's content changed"
+wait_focus 3 "$main" || fail "after the put back the keyboard focus is on $(xdotool getwindowfocus)"
+end_program "$main"
+
+# 2. A run over a directory large enough to be killed in the middle.
+mkdir "$work/two"
+(cd "$work/two" && seq -f 'IMG_%05g.JPG' 1 25000 | xargs touch)
+printf x >"$work/two/IMG_00001.JPG"
+before=$(listing "$work/two")
+start_program "$work/two"
+start_run "P"
+for _ in $(seq 1 3000); do
+    [ -e "$work/two/P0001.JPG" ] && break
+    sleep 0.01
+done
+kill -9 "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+[ -e "$work/two/P0001.JPG" ] || fail "the run had not started"
+[ -e "$work/two/IMG_25000.JPG" ] || fail "the run ended before it was killed"
+[ "$(listing "$work/two")" != "$before" ] || fail "nothing was renamed"
+
+start_program "$work/two"
+box=$(wait_box 15) || fail "no question about the interrupted run"
+import -window root "$shots/recovery_question.png"
+xdotool windowfocus --sync "$box"
+xdotool key Return
+for _ in $(seq 1 100); do
+    [ "$(listing "$work/two")" = "$before" ] && break
+    sleep 0.1
+done
+[ "$(listing "$work/two")" = "$before" ] || fail "Enter did not put the names back"
+[ "$(cat "$work/two/IMG_00001.JPG")" = x ] || fail "a file's content changed"
+wait_gone 5 --onlyvisible --name '^EXTENSION FILE NAME$' || true
+end_program "$main"
+echo "journal ok${wm:+ under $wm}; screenshots in $shots"
