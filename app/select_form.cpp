@@ -38,8 +38,8 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <optional>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 
 namespace quillet {
@@ -764,12 +764,13 @@ RunEnding SelectForm::RenameIt()
         if (m_journal)
             journaled = runJournaled(m_fs, *m_journal, job, extension, control);
         else
-            outcome = RunRename(m_fs, job, [&] { return extension; }, control);
+            outcome = RunRename(
+                m_fs, job, [&] { return extension; }, control);
     });
     ticker.stop();
 
-    const RunEnding ending = journaled ? explainJournaledRun(*journaled, m_prompter)
-                                       : explainRun(outcome, m_prompter);
+    const RunEnding ending =
+        journaled ? explainJournaledRun(*journaled, m_prompter) : explainRun(outcome, m_prompter);
     if (ending.end != RunEnd::Completed)
         m_renameDone = false;
     return ending;

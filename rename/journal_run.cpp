@@ -42,13 +42,17 @@ JournaledOutcome runJournaled(FileSystem& fs, Journal& journal, const RenameJob&
     // refuses it rather than rename where the journal does not say.
     pinned.listedDirectory = dir->identity();
 
-    status =
-        journal.begin(job.directory, dir->identity(), planRun(job, extensionText), run.journalPath);
+    std::vector<PlannedRename> plan = planRun(job, extensionText);
+    status = journal.begin(job.directory, dir->identity(), plan, run.journalPath);
     if (!status.ok()) {
         run.journalFailed = true;
         run.journalErrno = status.sysErrno;
         return run;
     }
+    // The run gives exactly the names the journal plans: it takes them from the plan.
+    pinned.targets.reserve(plan.size());
+    for (PlannedRename& p : plan)
+        pinned.targets.push_back(std::move(p.to));
     run.outcome = RunRename(fs, pinned, extension, control);
     JournalEnd end;
     end.done = run.outcome.renamed;

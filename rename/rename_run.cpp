@@ -50,9 +50,12 @@ RenameOutcome RunRename(FileSystem& fs, const RenameJob& job,
         const std::string& source = job.rows[row];
         if (control.rowStarting)
             control.rowStarting(row, source);
-        // The dialog's text is read live, once per row, before that row is renamed.
-        const std::string extension = TargetExtension(source, extensionText());
-        const std::string target = TargetName(job.prefix, state.NumberText, extension);
+        // The dialog's text is read live, once per row, before that row is renamed, unless the
+        // names were planned beforehand.
+        const std::string target = row < job.targets.size()
+                                       ? job.targets[row]
+                                       : TargetName(job.prefix, state.NumberText,
+                                                    TargetExtension(source, extensionText()));
 
         // The prefix and the extension text are used verbatim, so a "/" or ".." in them could
         // point the rename outside the directory. Such a name is refused as an illegal file

@@ -25,6 +25,9 @@ struct RenameJob
     // The directory the file list was read from (what FileSystem::listFiles reported). When
     // `directory` names another one by the time the run starts, nothing is renamed.
     std::optional<DirectoryIdentity> listedDirectory;
+    // When not empty, the name each row gets, worked out beforehand with the same rule (the
+    // journal's plan): the run then takes these instead of working them out again.
+    std::vector<std::string> targets = {};
 };
 
 struct RenameOutcome
