@@ -440,10 +440,13 @@ std::string journalDirectory(const std::function<const char*(const char*)>& env)
     else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
         home = pw->pw_dir;
     if (home.empty() || home.front() != '/')
-        home = "/";
+        home.assign(1, '/'); // not = "/": GCC 12 at -O3 warns falsely of an overlap
     if (home.size() > 1 && home.back() == '/')
         home.pop_back();
-    return (home == "/" ? std::string() : home) + "/.local/state/quillet";
+    // Appended rather than joined with +, which GCC 12 at -O3 takes for an overlapping copy.
+    if (home == "/")
+        home.clear();
+    return home.append("/.local/state/quillet");
 }
 
 Journal::Journal(std::string directory, ProcessStamp self)
