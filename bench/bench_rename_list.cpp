@@ -29,6 +29,7 @@
 #include "browse/dir_list_widget.h"
 #include "browse/name_list_model.h"
 #include "platform/file_system.h"
+#include "rename/journal.h"
 #include "rename/target_names.h"
 #include "support/forwarding_file_system.h"
 #include "support/readdir_baseline.h"
@@ -343,10 +344,14 @@ struct ConfirmBed
             if (!dir.writeFile(name))
                 throw std::runtime_error("cannot fill " + dir.path());
         form = std::make_unique<SelectForm>(fs, prompter, [] {});
+        // Journaled as in the program, on the file system of the renamed files.
+        form->setJournal(&journal);
         form->show();
         flushEvents();
     }
     testing::TempDir dir;
+    testing::TempDir state;
+    Journal journal{state.file("quillet")};
     testing::NameSets sets;
     testing::StartedInFileSystem fs;
     ScriptedPrompter prompter;
