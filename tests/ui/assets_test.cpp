@@ -18,7 +18,9 @@ namespace quillet {
 namespace {
 
 using testing::DesignControl;
+using testing::expectDarkPanelsUnderControls;
 using testing::kMainWindowDesign;
+using testing::luma;
 
 using art::IndexedImage;
 using art::Rgb;
@@ -114,11 +116,6 @@ std::vector<std::uint8_t> bytes(const QByteArray& data, int from)
     return {data.begin() + from, data.end()};
 }
 
-int luma(QRgb c)
-{
-    return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c)) / 1000;
-}
-
 // ---- background.bmp ----------------------------------------------------------------------
 
 TEST(BackgroundPicture, HeadersDescribeA632x448Rle8BitmapWith256Colours)
@@ -169,44 +166,7 @@ TEST(BackgroundPicture, DarkPanelFillsEachControlRectangleExactly)
 {
     const QImage image = QImage::fromData(resource(":/background.bmp"), "BMP");
     ASSERT_EQ(image.size(), QSize(632, 448));
-    auto underControl = [](QPoint p) {
-        return std::any_of(std::begin(kMainWindowDesign), std::end(kMainWindowDesign),
-                           [&](const DesignControl& c) { return c.pixels.contains(p); });
-    };
-    auto median = [](std::vector<int> v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
-    for (const DesignControl& c : kMainWindowDesign) {
-        const QRect r = c.pixels;
-        struct Side
-        {
-            const char* name;
-            QPoint from, step, outward;
-            int length;
-        };
-        const Side sides[] = {
-            {"top", r.topLeft(), {1, 0}, {0, -1}, r.width()},
-            {"bottom", r.bottomLeft(), {1, 0}, {0, 1}, r.width()},
-            {"left", r.topLeft(), {0, 1}, {-1, 0}, r.height()},
-            {"right", r.topRight(), {0, 1}, {1, 0}, r.height()},
-        };
-        for (const Side& s : sides) {
-            std::vector<int> inside, outside;
-            for (int i = 0; i < s.length; ++i) {
-                const QPoint edge = s.from + s.step * i;
-                inside.push_back(luma(image.pixel(edge)));
-                const QPoint out = edge + s.outward;
-                if (image.rect().contains(out) && !underControl(out))
-                    outside.push_back(luma(image.pixel(out)));
-            }
-            EXPECT_LT(median(inside), 125) << c.name << " " << s.name << " edge is not dark";
-            if (outside.size() < 4)
-                continue;
-            EXPECT_GT(median(outside) - median(inside), 35)
-                << c.name << ": the panel reaches beyond the " << s.name << " edge";
-        }
-    }
+    expectDarkPanelsUnderControls(image, [](const QRect& r) { return r; });
 }
 
 // ---- splash.bmp --------------------------------------------------------------------------

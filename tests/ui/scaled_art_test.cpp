@@ -6,6 +6,7 @@
 // environment did not take effect fails instead of testing ratio 1 again.
 #include "app/splash_form.h"
 #include "platform/qt_scaled_art.h"
+#include "support/design_pixels.h"
 #include "support/select_form_fixture.h"
 
 #include <QIcon>
@@ -24,23 +25,6 @@
 namespace quillet::testing {
 namespace {
 
-// The main window's controls in the design's pixels (its twips over 15).
-struct Control
-{
-    const char* name;
-    QRect rect;
-};
-
-const Control kControls[] = {
-    {"Drive1", {24, 72, 185, 21}},           {"Dir1", {24, 96, 185, 137}},
-    {"NameList", {24, 232, 185, 147}},       {"FiltSt", {264, 64, 105, 19}},
-    {"FinalPreffix", {248, 136, 121, 19}},   {"StNumber", {248, 176, 121, 19}},
-    {"IncrementValue", {248, 216, 121, 19}}, {"Accept", {224, 248, 161, 25}},
-    {"Desmarcar", {224, 272, 161, 25}},      {"Renomear", {224, 304, 161, 49}},
-    {"Cancelar", {224, 360, 161, 25}},       {"List1", {400, 88, 57, 277}},
-    {"RenFiles", {464, 88, 153, 277}},       {"Rodape", {16, 392, 610, 13}},
-};
-
 const QSize kBackground(632, 448);
 const QSize kSplash(300, 200);
 
@@ -50,11 +34,6 @@ QImage resourceImage(const QString& path)
     QImage image(path);
     EXPECT_FALSE(image.isNull()) << qPrintable(path) << " is not among the resources";
     return image.convertToFormat(QImage::Format_RGB32);
-}
-
-int luma(QRgb c)
-{
-    return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c)) / 1000;
 }
 
 int channelDistance(QRgb a, QRgb b)
@@ -158,45 +137,7 @@ TEST(LargerPictures, DarkPanelsLieExactlyUnderTheControlsAtTheScale)
         SCOPED_TRACE(s.suffix);
         const QImage image = resourceImage(variantPath(":/background.bmp", s.suffix));
         ASSERT_EQ(image.size(), scaled(kBackground, s.factor));
-        auto underControl = [&](QPoint p) {
-            return std::any_of(std::begin(kControls), std::end(kControls), [&](const Control& c) {
-                return scaled(c.rect, s.factor).contains(p);
-            });
-        };
-        auto median = [](std::vector<int> v) {
-            std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-            return v[v.size() / 2];
-        };
-        for (const Control& c : kControls) {
-            const QRect r = scaled(c.rect, s.factor);
-            struct Side
-            {
-                const char* name;
-                QPoint from, step, outward;
-                int length;
-            };
-            const Side sides[] = {
-                {"top", r.topLeft(), {1, 0}, {0, -1}, r.width()},
-                {"bottom", r.bottomLeft(), {1, 0}, {0, 1}, r.width()},
-                {"left", r.topLeft(), {0, 1}, {-1, 0}, r.height()},
-                {"right", r.topRight(), {0, 1}, {1, 0}, r.height()},
-            };
-            for (const Side& side : sides) {
-                std::vector<int> inside, outside;
-                for (int i = 0; i < side.length; ++i) {
-                    const QPoint edge = side.from + side.step * i;
-                    inside.push_back(luma(image.pixel(edge)));
-                    const QPoint out = edge + side.outward;
-                    if (image.rect().contains(out) && !underControl(out))
-                        outside.push_back(luma(image.pixel(out)));
-                }
-                EXPECT_LT(median(inside), 125) << c.name << " " << side.name << " edge is not dark";
-                if (outside.size() < 4)
-                    continue;
-                EXPECT_GT(median(outside) - median(inside), 35)
-                    << c.name << ": the panel reaches beyond the " << side.name << " edge";
-            }
-        }
+        expectDarkPanelsUnderControls(image, [&](const QRect& r) { return scaled(r, s.factor); });
     }
 }
 
@@ -447,8 +388,8 @@ TEST_F(ScaledWindow, MainWindowShowsThePictureDrawnForTheRatio)
     ASSERT_EQ(expected.size(), scaled(kBackground, ratio));
     // The controls, a screen pixel wider all round for the rounding of fractional edges.
     std::vector<QRect> covered;
-    for (const Control& c : kControls)
-        covered.push_back(scaled(c.rect, ratio).adjusted(-1, -1, 1, 1));
+    for (const DesignControl& c : kMainWindowDesign)
+        covered.push_back(scaled(c.pixels, ratio).adjusted(-1, -1, 1, 1));
     EXPECT_EQ(differences(screen, expected, covered), 0);
 }
 
