@@ -37,6 +37,15 @@ class RecoveryTest : public ::testing::Test
 public:
     void SetUp() override { ASSERT_TRUE(m_work.makeDir("files")); }
 
+    // For the next case of a table: an empty directory, no journals, no boxes shown.
+    void startAfresh()
+    {
+        TempDir::removeTree(dir());
+        TempDir::removeTree(m_state.file("quillet"));
+        ASSERT_TRUE(m_work.makeDir("files"));
+        m_prompter.clear();
+    }
+
     std::string dir() const { return m_work.file("files"); }
     std::string file(const std::string& name) const { return dir() + "/" + name; }
     Tree tree() const { return testing::snapshotTree(dir()); }
@@ -168,10 +177,7 @@ TEST_F(RecoveryTest, UndoStopsAtTheFirstRowChangedSince)
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
-        TempDir::removeTree(dir());
-        TempDir::removeTree(m_state.file("quillet"));
-        ASSERT_TRUE(m_work.makeDir("files"));
-        m_prompter.clear();
+        startAfresh();
         make({{"a", "1"}, {"b", "2"}, {"c", "3"}});
         ASSERT_FALSE(run(job({"a", "b", "c"})).outcome.failed);
         change.apply(*this);
@@ -239,10 +245,7 @@ TEST_F(RecoveryTest, AnInterruptedRunIsPutBackFinishedOrLeftAsAnswered)
     };
     for (const Answer& a : answers) {
         SCOPED_TRACE(a.answer);
-        TempDir::removeTree(dir());
-        TempDir::removeTree(m_state.file("quillet"));
-        ASSERT_TRUE(m_work.makeDir("files"));
-        m_prompter.clear();
+        startAfresh();
         make(original);
         interrupted({"a", "b", "c", "d", "e"}, 2);
 
@@ -276,10 +279,7 @@ TEST_F(RecoveryTest, ARowCutInTheMiddleIsTidiedFirst)
     for (bool link : {true, false}) {
         for (int answer : {kAnswerPutBack, kAnswerLeave}) {
             SCOPED_TRACE(std::string(link ? "link" : "reservation") + " " + std::to_string(answer));
-            TempDir::removeTree(dir());
-            TempDir::removeTree(m_state.file("quillet"));
-            ASSERT_TRUE(m_work.makeDir("files"));
-            m_prompter.clear();
+            startAfresh();
             const Tree original = {{"a", "1"}, {"b", "2"}, {"c", "3"}};
             make(original);
             interrupted({"a", "b", "c"}, 1);
@@ -309,10 +309,7 @@ TEST_F(RecoveryTest, ARowCutInTheMiddleOfAChainOfNames)
     for (bool link : {true, false}) {
         for (int answer : {kAnswerPutBack, kAnswerFinish}) {
             SCOPED_TRACE(std::string(link ? "link" : "reservation") + " " + std::to_string(answer));
-            TempDir::removeTree(dir());
-            TempDir::removeTree(m_state.file("quillet"));
-            ASSERT_TRUE(m_work.makeDir("files"));
-            m_prompter.clear();
+            startAfresh();
             const Tree original = {{"F0001", "1"}, {"F0002", "2"}, {"F0003", "3"}};
             make(original);
             Journal dead(m_journal.directory(), kGoneProcess);
@@ -347,10 +344,7 @@ TEST_F(RecoveryTest, ProgressIsReadRightThroughAChainOfNames)
 {
     for (std::size_t done = 0; done <= 3; ++done) {
         SCOPED_TRACE(done);
-        TempDir::removeTree(dir());
-        TempDir::removeTree(m_state.file("quillet"));
-        ASSERT_TRUE(m_work.makeDir("files"));
-        m_prompter.clear();
+        startAfresh();
         const Tree original = {{"F0001", "1"}, {"F0002", "2"}, {"F0003", "3"}};
         make(original);
         // F0001 -> F0000, F0002 -> F0001, F0003 -> F0002.
