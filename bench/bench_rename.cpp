@@ -15,6 +15,7 @@
 #include "rename/journal_run.h"
 #include "rename/rename_run.h"
 #include "rename/target_names.h"
+#include "support/rename_baseline.h"
 #include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
@@ -33,56 +34,46 @@
 namespace quillet {
 namespace {
 
-// The prefix letter of each name set; the number and extension are shared.
-constexpr char kSetPrefix[2] = {'A', 'B'};
-
+// The directory's two name sets (A00000.JPG ..., B00000.JPG ...) and the two jobs that move
+// the files from one to the other.
 class RenameBed
 {
 public:
-    explicit RenameBed(int count)
+    explicit RenameBed(int count) : m_sets(m_dir.path(), count)
     {
-        char buf[32];
-        for (int set = 0; set < 2; ++set)
-            for (int i = 0; i < count; ++i) {
-                std::snprintf(buf, sizeof buf, "%c%05d.JPG", kSetPrefix[set], i);
-                m_names[set].push_back(buf);
-            }
-        for (const auto& name : m_names[0])
+        for (const auto& name : m_sets.names(0))
             if (!m_dir.writeFile(name))
                 throw std::runtime_error("cannot create " + m_dir.file(name));
+        if (m_sets.dirFd() < 0)
+            throw std::runtime_error("cannot open " + m_dir.path());
 
         // The job that moves set `from` to the other set: its targets must be exactly the
         // other set's names, or the two benchmarks would not rename the same files.
         for (int from = 0; from < 2; ++from) {
             RenameJob& job = m_jobs[from];
-            job = RenameJob{m_dir.path(), m_names[from], std::string(1, kSetPrefix[1 - from]),
-                            "00000", "1", std::nullopt};
+            job = RenameJob{m_dir.path(),
+                            m_sets.names(from),
+                            std::string(1, testing::NameSets::kPrefix[1 - from]),
+                            "00000",
+                            "1",
+                            std::nullopt};
             RunState state = RunState::start(job.startText, job.incrementText);
             for (int i = 0; i < count; ++i, state.advance())
                 if (TargetName(job.prefix, state.NumberText, ExtractExtension(job.rows[i])) !=
-                    m_names[1 - from][i])
+                    m_sets.names(1 - from)[i])
                     throw std::logic_error("rename job does not target the other name set");
         }
-
-        m_dirFd = ::open(m_dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (m_dirFd < 0)
-            throw std::runtime_error("cannot open " + m_dir.path());
     }
 
-    ~RenameBed() { ::close(m_dirFd); }
-
-    int onDisk() const { return m_onDisk; }
-    void flipped() { m_onDisk = 1 - m_onDisk; }
-    const std::vector<std::string>& names(int set) const { return m_names[set]; }
+    int onDisk() const { return m_sets.onDisk(); }
+    void flipped() { m_sets.flipped(); }
     const RenameJob& jobFrom(int set) const { return m_jobs[set]; }
-    int dirFd() const { return m_dirFd; }
+    testing::NameSets& sets() { return m_sets; }
 
 private:
     testing::TempDir m_dir;
-    std::vector<std::string> m_names[2];
+    testing::NameSets m_sets;
     RenameJob m_jobs[2];
-    int m_dirFd = -1;
-    int m_onDisk = 0; // the name set the directory holds now
 };
 
 RenameBed& bedFor(int count)
@@ -124,20 +115,7 @@ void BM_RenameRun(benchmark::State& state)
 
 void BM_RenameSyscallBaseline(benchmark::State& state)
 {
-    RenameBed& bed = bedFor(int(state.range(0)));
-    const int fd = bed.dirFd();
-    for (auto _ : state) {
-        const auto& from = bed.names(bed.onDisk());
-        const auto& to = bed.names(1 - bed.onDisk());
-        for (std::size_t i = 0; i < from.size(); ++i) {
-            if (::renameat2(fd, from[i].c_str(), fd, to[i].c_str(), RENAME_NOREPLACE) != 0) {
-                state.SkipWithError(("renameat2 failed at " + from[i]).c_str());
-                return;
-            }
-        }
-        bed.flipped();
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    testing::runRenameSyscallBaseline(state, bedFor(int(state.range(0))).sets());
 }
 
 // The run's own cost per row, without the disk: names, numbers and the extension callback
