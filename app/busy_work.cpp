@@ -5,8 +5,8 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThreadPool>
 #include <QWidget>
-#include <thread>
 
 namespace quillet {
 
@@ -19,15 +19,19 @@ void BusyWork::run(const std::function<void()>& work)
 {
     QEventLoop loop;
     qApp->installEventFilter(this);
-    std::thread worker([&] {
+    // On a thread of the application's pool, kept between two pieces of work: starting a
+    // thread of its own each time costs about a millisecond here, as much as a small
+    // directory takes to read.
+    QThreadPool::globalInstance()->start([&] {
         work();
-        // Queued: the loop is told from its own thread, also when the work was instant.
+        // Queued: the loop is told from its own thread, also when the work was instant. The
+        // work touches nothing of this frame after this line, so the frame may go as soon as
+        // the loop has seen it.
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     // Input is held back by the filter; what the loop processes is painting, timers and the
     // window system's own traffic (expose, ping, focus).
     loop.exec();
-    worker.join();
     qApp->removeEventFilter(this);
 }
 

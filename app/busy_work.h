@@ -8,7 +8,7 @@ class QWidget;
 namespace quillet {
 
 // Runs a piece of work that may take long (a rename run, the listing of a large directory on
-// a slow share) on a thread of its own while the user-interface thread goes on: the windows
+// a slow share) on another thread while the user-interface thread goes on: the windows
 // keep painting and answering the window manager. Input is another matter: nothing the user
 // does reaches any window until the work is done, exactly as if the work ran on the
 // user-interface thread, except what `stop` is told about (Esc, QUIT, a close box), which
@@ -27,7 +27,7 @@ public:
     // request, on the user-interface thread. Either may be null.
     BusyWork(QWidget* quitButton, std::function<void(StopKind)> stop);
 
-    // Runs `work` on a thread of its own and returns when it has finished; meanwhile the
+    // Runs `work` on another thread and returns when it has finished; meanwhile the
     // event loop runs and input is held back.
     void run(const std::function<void()>& work);
 

@@ -6,7 +6,12 @@ bool isPlainFileName(std::string_view name)
 {
     if (name.empty() || name == "." || name == "..")
         return false;
-    return name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+    // A loop rather than find_first_of, which looks each byte up in the set with a call of its
+    // own: this runs for every name of every row.
+    for (const char c : name)
+        if (c == '/' || c == '\0')
+            return false;
+    return true;
 }
 
 } // namespace quillet

@@ -474,9 +474,12 @@ FsStatus Journal::begin(const std::string& dir, DirectoryIdentity identity,
     text.reserve(size + 32);
     char lengths[48];
     for (const PlannedRename& row : plan) {
-        const int n =
-            std::snprintf(lengths, sizeof lengths, "%zu %zu\n", row.from.size(), row.to.size());
-        text.append(lengths, std::size_t(n));
+        // to_chars, not snprintf: this line is written for every row of every run.
+        char* end = std::to_chars(lengths, lengths + 20, row.from.size()).ptr;
+        *end++ = ' ';
+        end = std::to_chars(end, end + 20, row.to.size()).ptr;
+        *end++ = '\n';
+        text.append(lengths, end);
         text += row.from;
         text += row.to;
         text += '\n';

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_system.h"
+#include "rename/rename_run.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,15 +12,6 @@
 #include <vector>
 
 namespace quillet {
-
-// One row of a run as planned before its first rename, names as native bytes.
-struct PlannedRename
-{
-    std::string from;
-    std::string to;
-
-    bool operator==(const PlannedRename&) const = default;
-};
 
 // Which process wrote a journal, precise enough that a process id taken again by another
 // program after a crash or a reboot does not count as the writer still running.

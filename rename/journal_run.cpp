@@ -37,23 +37,17 @@ JournaledOutcome runJournaled(FileSystem& fs, Journal& journal, const RenameJob&
         run.outcome = RunRename(fs, job, extension, control);
         return run;
     }
-    RenameJob pinned = job;
-    // The run opens the path again; should it name another directory by then, the run
-    // refuses it rather than rename where the journal does not say.
-    pinned.listedDirectory = dir->identity();
-
-    std::vector<PlannedRename> plan = planRun(job, extensionText);
+    const std::vector<PlannedRename> plan = planRun(job, extensionText);
     status = journal.begin(job.directory, dir->identity(), plan, run.journalPath);
     if (!status.ok()) {
         run.journalFailed = true;
         run.journalErrno = status.sysErrno;
         return run;
     }
-    // The run gives exactly the names the journal plans: it takes them from the plan.
-    pinned.targets.reserve(plan.size());
-    for (PlannedRename& p : plan)
-        pinned.targets.push_back(std::move(p.to));
-    run.outcome = RunRename(fs, pinned, extension, control);
+    // The run gives exactly the names the journal plans: it takes them from the plan. It
+    // opens the path again; should it name another directory by then, the run refuses it
+    // rather than rename where the journal does not say.
+    run.outcome = RunPlannedRename(fs, job.directory, dir->identity(), plan, control);
     JournalEnd end;
     end.done = run.outcome.renamed;
     end.stopped = run.outcome.stopped;

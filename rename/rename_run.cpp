@@ -3,20 +3,18 @@
 #include "rename/target_names.h"
 
 #include <cerrno>
+#include <memory>
+#include <optional>
 
 namespace quillet {
 
-RenameOutcome RunRename(FileSystem& fs, const RenameJob& job,
-                        const std::function<std::string()>& extensionText,
-                        const RunControl& control)
+namespace {
+
+// Opens the run's directory, or says why the run cannot start there.
+std::unique_ptr<DirectoryHandle> openRunDirectory(FileSystem& fs, const std::string& directory,
+                                                  const std::optional<DirectoryIdentity>& listed,
+                                                  RenameOutcome& outcome)
 {
-    RenameOutcome outcome;
-
-    // Failures belong to the rows: with no row there is nothing that could fail, not even a
-    // directory that has gone away meanwhile.
-    if (job.rows.empty())
-        return outcome;
-
     // One handle for the whole run: every rename is relative to it, so a row can never land
     // in a directory other than the one the handle was opened on, whatever happens to the
     // path while the run goes on. The path is opened afresh and the directory it names
@@ -27,35 +25,37 @@ RenameOutcome RunRename(FileSystem& fs, const RenameJob& job,
     // a kept descriptor could follow it, but would pin every directory the user ever
     // looked at; the refreshed list shows the user where things are.
     FsStatus status;
-    std::unique_ptr<DirectoryHandle> dir = fs.openDirectory(job.directory, status);
+    std::unique_ptr<DirectoryHandle> dir = fs.openDirectory(directory, status);
     if (!dir) {
         outcome.failed = true;
-        outcome.error = {status.code, status.sysErrno, job.directory};
-        return outcome;
+        outcome.error = {status.code, status.sysErrno, directory};
+        return nullptr;
     }
-    if (job.listedDirectory && dir->identity() != *job.listedDirectory) {
+    if (listed && dir->identity() != *listed) {
         outcome.failed = true;
-        outcome.error = {kPathNotFound, kDirectoryReplacedErrno, job.directory};
-        return outcome;
+        outcome.error = {kPathNotFound, kDirectoryReplacedErrno, directory};
+        return nullptr;
     }
+    return dir;
+}
 
-    RunState state = RunState::start(job.startText, job.incrementText);
-    const std::size_t rows = job.rows.size();
+// The rows top to bottom: `sourceOf(row)` and `targetOf(row)` give a row's names, asked for
+// in row order and only up to the row that fails or is stopped before.
+template <class SourceOf, class TargetOf>
+RenameOutcome renameRows(DirectoryHandle& dir, std::size_t rows, SourceOf sourceOf,
+                         TargetOf targetOf, const RunControl& control)
+{
+    RenameOutcome outcome;
     for (std::size_t row = 0; row < rows; ++row) {
         // A stop comes between rows, never inside one: every row is done or untouched.
         if (control.stopRequested && control.stopRequested()) {
             outcome.stopped = true;
             return outcome;
         }
-        const std::string& source = job.rows[row];
+        const std::string& source = sourceOf(row);
         if (control.rowStarting)
             control.rowStarting(row, source);
-        // The dialog's text is read live, once per row, before that row is renamed, unless the
-        // names were planned beforehand.
-        const std::string target = row < job.targets.size()
-                                       ? job.targets[row]
-                                       : TargetName(job.prefix, state.NumberText,
-                                                    TargetExtension(source, extensionText()));
+        const std::string& target = targetOf(row);
 
         // The prefix and the extension text are used verbatim, so a "/" or ".." in them could
         // point the rename outside the directory. Such a name is refused as an illegal file
@@ -69,7 +69,7 @@ RenameOutcome RunRename(FileSystem& fs, const RenameJob& job,
 
         // A row that already carries its target name goes to the handle too, which counts it
         // done only while the file is there.
-        status = dir->renameNoReplace(source, target);
+        const FsStatus status = dir.renameNoReplace(source, target);
         if (!status.ok()) {
             outcome.failed = true;
             outcome.error = {status.code, status.sysErrno, source};
@@ -80,9 +80,58 @@ RenameOutcome RunRename(FileSystem& fs, const RenameJob& job,
             return outcome;
         }
         ++outcome.renamed;
-        state.advance();
     }
     return outcome;
+}
+
+} // namespace
+
+RenameOutcome RunRename(FileSystem& fs, const RenameJob& job,
+                        const std::function<std::string()>& extensionText,
+                        const RunControl& control)
+{
+    RenameOutcome outcome;
+
+    // Failures belong to the rows: with no row there is nothing that could fail, not even a
+    // directory that has gone away meanwhile.
+    if (job.rows.empty())
+        return outcome;
+    const std::unique_ptr<DirectoryHandle> dir =
+        openRunDirectory(fs, job.directory, job.listedDirectory, outcome);
+    if (!dir)
+        return outcome;
+
+    RunState state = RunState::start(job.startText, job.incrementText);
+    std::string target;
+    return renameRows(
+        *dir, job.rows.size(),
+        [&job](std::size_t row) -> const std::string& { return job.rows[row]; },
+        [&](std::size_t row) -> const std::string& {
+            // Rows are asked for in order, each after the one above was renamed.
+            if (row > 0)
+                state.advance();
+            // The dialog's text is read live, once per row, before that row is renamed.
+            target = TargetName(job.prefix, state.NumberText,
+                                TargetExtension(job.rows[row], extensionText()));
+            return target;
+        },
+        control);
+}
+
+RenameOutcome RunPlannedRename(FileSystem& fs, const std::string& directory,
+                               const DirectoryIdentity& identity,
+                               const std::vector<PlannedRename>& plan, const RunControl& control)
+{
+    RenameOutcome outcome;
+    if (plan.empty())
+        return outcome;
+    const std::unique_ptr<DirectoryHandle> dir = openRunDirectory(fs, directory, identity, outcome);
+    if (!dir)
+        return outcome;
+    return renameRows(
+        *dir, plan.size(),
+        [&plan](std::size_t row) -> const std::string& { return plan[row].from; },
+        [&plan](std::size_t row) -> const std::string& { return plan[row].to; }, control);
 }
 
 } // namespace quillet

@@ -25,9 +25,15 @@ struct RenameJob
     // The directory the file list was read from (what FileSystem::listFiles reported). When
     // `directory` names another one by the time the run starts, nothing is renamed.
     std::optional<DirectoryIdentity> listedDirectory;
-    // When not empty, the name each row gets, worked out beforehand with the same rule (the
-    // journal's plan): the run then takes these instead of working them out again.
-    std::vector<std::string> targets = {};
+};
+
+// One row of a run as planned before its first rename, names as native bytes.
+struct PlannedRename
+{
+    std::string from;
+    std::string to;
+
+    bool operator==(const PlannedRename&) const = default;
 };
 
 struct RenameOutcome
@@ -60,5 +66,12 @@ inline constexpr int kDirectoryReplacedErrno = ESTALE;
 RenameOutcome RunRename(FileSystem& fs, const RenameJob& job,
                         const std::function<std::string()>& extensionText,
                         const RunControl& control = {});
+
+// Renames every row of `plan` top to bottom to the name planned for it, in `directory` only
+// while that path still names the directory `identity` says; stops as RunRename does.
+RenameOutcome RunPlannedRename(FileSystem& fs, const std::string& directory,
+                               const DirectoryIdentity& identity,
+                               const std::vector<PlannedRename>& plan,
+                               const RunControl& control = {});
 
 } // namespace quillet

@@ -205,8 +205,16 @@ std::string NumberToText(double value)
         value = std::copysign(DBL_MAX, value);
 
     std::array<char, 32> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                      std::fabs(value), std::chars_format::general, 15);
+    const double magnitude = std::fabs(value);
+    std::to_chars_result result;
+    // A run counts in whole numbers nearly always, and the general form of a whole number
+    // below 10^15 is its digits: written as an integer, which is many times faster.
+    if (magnitude < 1e15 && magnitude == std::floor(magnitude))
+        result = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                               static_cast<std::int64_t>(magnitude));
+    else
+        result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                               std::chars_format::general, 15);
     std::string text(1, value < 0 ? '-' : ' ');
     for (const char* p = buffer.data(); p != result.ptr; ++p)
         text.push_back(*p == 'e' ? 'E' : *p);
@@ -216,10 +224,13 @@ std::string NumberToText(double value)
 std::string PadNumber(double number, std::string_view previousText)
 {
     const std::size_t width = characterCount(previousText);
-    std::string digits = NumberToText(number).substr(1);
+    const std::string text = NumberToText(number);
+    const std::string_view digits = std::string_view(text).substr(1);
+    std::string padded;
     if (digits.size() < width)
-        digits.insert(0, width - digits.size(), '0');
-    return digits;
+        padded.assign(width - digits.size(), '0');
+    padded.append(digits);
+    return padded;
 }
 
 std::string ExtractExtension(std::string_view value)
