@@ -10,11 +10,11 @@ namespace quillet {
 
 // The file list from a directory's unsorted, unfiltered file names: hidden names left out
 // unless `showHidden`, those matching `pattern` kept, in natural order.
-std::vector<std::string> matchingFiles(std::vector<std::string> names,
+std::vector<std::string> matchingFiles(const std::vector<std::string>& names,
                                        const WildcardPattern& pattern, bool showHidden = false);
 
 // The same, with the pattern box's text compiled for this one listing.
-std::vector<std::string> fileListNames(std::vector<std::string> names, std::string_view patternText,
-                                       bool showHidden = false);
+std::vector<std::string> fileListNames(const std::vector<std::string>& names,
+                                       std::string_view patternText, bool showHidden = false);
 
 } // namespace quillet

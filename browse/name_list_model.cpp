@@ -28,6 +28,13 @@ int NameListModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : count();
 }
 
+QModelIndex NameListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (row < 0 || row >= count() || column != 0 || parent.isValid())
+        return {};
+    return createIndex(row, 0);
+}
+
 std::string NameListModel::text(int row) const
 {
     return m_names ? (*m_names)[std::size_t(row)] : m_format((*m_numbers)[std::size_t(row)]);

@@ -27,6 +27,10 @@ public:
     NameListModel(const std::vector<double>& numbers, NumberFormat format, QObject* parent);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // The view asks for an index of every row each time it lays the list out (tens of
+    // thousands after a change of directory): answered without the general checks' calls.
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
     int count() const;

@@ -1,11 +1,12 @@
 #include "browse/natural_order.h"
 
 #include "browse/name_chars.h"
+#include "platform/parallel.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <numeric>
-#include <thread>
 #include <utility>
 
 namespace quillet {
@@ -99,12 +100,14 @@ char* writeNumber(char* out, std::string_view digits)
     return out;
 }
 
-void appendSortKey(std::string& key, std::string_view name)
+// The largest key a name can have (see the writers above).
+std::size_t sortKeyBound(std::string_view name)
 {
-    const std::size_t start = key.size();
-    key.resize(start + 4 * name.size() + 6);
-    char* const begin = key.data();
-    char* out = begin + start;
+    return 4 * name.size() + 6;
+}
+
+char* writeSortKey(char* out, std::string_view name)
+{
     for (std::size_t pos = 0; pos < name.size();) {
         char c = name[pos];
         if (static_cast<unsigned char>(c) < 0x80 && !isDigit(c)) { // ASCII, the usual case
@@ -115,7 +118,105 @@ void appendSortKey(std::string& key, std::string_view name)
         Item item = itemAt(name, pos);
         out = item.number ? writeNumber(out, item.digits) : writeUnit(out, item.unit);
     }
-    key.resize(std::size_t(out - begin));
+    return out;
+}
+
+// Where each name goes in natural order: the sorted positions of `rows`, indices into
+// `names`.
+//
+// Each entry carries eight key bytes as a big-endian integer, taken after the prefix that all
+// keys share (a camera's "IMG_"), so that most comparisons end there without touching the
+// keys. A directory of tens of thousands of names is done in four parts at once (keys, then
+// sort) and merged: the user waits for this after every change of directory. The order is
+// total, so the result is the one a single sort gives.
+std::vector<std::uint32_t> naturalOrder(const std::vector<std::string>& names,
+                                        std::vector<std::uint32_t> rows)
+{
+    struct Entry
+    {
+        std::uint64_t prefix;
+        const char* key;
+        std::uint32_t length;
+        std::uint32_t index;
+    };
+    constexpr std::size_t kWorthSplitting = 8192;
+    const std::size_t parts =
+        rows.size() < kWorthSplitting ? 1 : std::min<std::size_t>(4, parallelWidth());
+    std::vector<std::size_t> bounds(parts + 1);
+    for (std::size_t p = 0; p <= parts; ++p)
+        bounds[p] = rows.size() * p / parts;
+
+    std::vector<Entry> entries(rows.size());
+    std::vector<std::unique_ptr<char[]>> keys(parts);
+    std::vector<std::size_t> shared(parts); // bytes all keys of a part share with its first
+    runInParallel(parts, [&](std::size_t p) {
+        std::size_t bound = 0;
+        for (std::size_t i = bounds[p]; i < bounds[p + 1]; ++i)
+            bound += sortKeyBound(names[rows[i]]);
+        keys[p] = std::make_unique_for_overwrite<char[]>(bound);
+        char* out = keys[p].get();
+        for (std::size_t i = bounds[p]; i < bounds[p + 1]; ++i) {
+            char* const end = writeSortKey(out, names[rows[i]]);
+            entries[i] = {0, out, std::uint32_t(end - out), rows[i]};
+            out = end;
+        }
+        if (bounds[p] == bounds[p + 1])
+            return;
+        const Entry& first = entries[bounds[p]];
+        std::size_t same = first.length;
+        for (std::size_t i = bounds[p] + 1; i < bounds[p + 1]; ++i) {
+            const Entry& e = entries[i];
+            const std::size_t n = std::min<std::size_t>(same, e.length);
+            same = std::size_t(std::mismatch(e.key, e.key + n, first.key).first - e.key);
+        }
+        shared[p] = same;
+    });
+    std::size_t common = rows.empty() ? 0 : shared[0];
+    for (std::size_t p = 1; p < parts; ++p) {
+        const Entry& a = entries[bounds[0]];
+        const Entry& b = entries[bounds[p]];
+        const std::size_t n = std::min({common, shared[p], std::size_t(b.length)});
+        common = std::size_t(std::mismatch(a.key, a.key + n, b.key, b.key + n).first - a.key);
+    }
+
+    const auto less = [&names](const Entry& x, const Entry& y) {
+        if (x.prefix != y.prefix)
+            return x.prefix < y.prefix;
+        const int c = std::string_view(x.key, x.length).compare(std::string_view(y.key, y.length));
+        if (c != 0)
+            return c < 0;
+        return names[x.index] < names[y.index];
+    };
+    const auto at = [&](std::size_t p) { return entries.begin() + std::ptrdiff_t(bounds[p]); };
+    runInParallel(parts, [&](std::size_t p) {
+        for (auto e = at(p); e != at(p + 1); ++e) {
+            e->key += common;
+            e->length -= std::uint32_t(common);
+            for (std::size_t b = 0; b < 8; ++b)
+                e->prefix =
+                    (e->prefix << 8) | (b < e->length ? static_cast<unsigned char>(e->key[b]) : 0u);
+        }
+        std::sort(at(p), at(p + 1), less);
+    });
+    if (parts == 4) {
+        runInParallel(2, [&](std::size_t half) {
+            std::inplace_merge(at(2 * half), at(2 * half + 1), at(2 * half + 2), less);
+        });
+        std::inplace_merge(at(0), at(2), at(4), less);
+    } else {
+        for (std::size_t p = 1; p < parts; ++p)
+            std::inplace_merge(at(0), at(p), at(p + 1), less);
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        rows[i] = entries[i].index;
+    return rows;
+}
+
+std::vector<std::uint32_t> allRows(std::size_t count)
+{
+    std::vector<std::uint32_t> rows(count);
+    std::iota(rows.begin(), rows.end(), std::uint32_t(0));
+    return rows;
 }
 
 } // namespace
@@ -137,85 +238,33 @@ int naturalCompare(std::string_view a, std::string_view b)
 
 std::string naturalSortKey(std::string_view name)
 {
-    std::string key;
-    appendSortKey(key, name);
+    std::string key(sortKeyBound(name), '\0');
+    key.resize(std::size_t(writeSortKey(key.data(), name) - key.data()));
     return key;
 }
 
 void sortNatural(std::vector<std::string>& names)
 {
-    // All keys live in one buffer. Each entry carries eight key bytes as a big-endian
-    // integer, taken after the prefix that all keys share (a camera's "IMG_"), so that most
-    // comparisons end there without touching the buffer.
-    struct Entry
-    {
-        std::uint64_t prefix;
-        std::size_t offset;
-        std::size_t length;
-        std::size_t index;
-    };
-    std::string keys;
-    keys.reserve(names.size() * 16);
-    std::vector<Entry> entries(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        std::size_t offset = keys.size();
-        appendSortKey(keys, names[i]);
-        entries[i] = {0, offset, keys.size() - offset, i};
-    }
-    std::size_t shared = entries.empty() ? 0 : entries[0].length;
-    for (const Entry& e : entries) {
-        std::size_t n = 0;
-        while (n < shared && n < e.length && keys[e.offset + n] == keys[entries[0].offset + n])
-            ++n;
-        shared = n;
-    }
-    for (Entry& e : entries) {
-        e.offset += shared;
-        e.length -= shared;
-        for (std::size_t b = 0; b < 8; ++b)
-            e.prefix = (e.prefix << 8) |
-                       (b < e.length ? static_cast<unsigned char>(keys[e.offset + b]) : 0u);
-    }
-    const char* base = keys.data();
-    const auto less = [&](const Entry& x, const Entry& y) {
-        if (x.prefix != y.prefix)
-            return x.prefix < y.prefix;
-        int c = std::string_view(base + x.offset, x.length)
-                    .compare(std::string_view(base + y.offset, y.length));
-        if (c != 0)
-            return c < 0;
-        return names[x.index] < names[y.index];
-    };
-    // A directory of tens of thousands of names is sorted in four parts at once and merged:
-    // the user waits for this after every change of directory. The order is total, so the
-    // result is the one a single sort gives.
-    constexpr std::size_t kParts = 4;
-    constexpr std::size_t kWorthSplitting = 8192;
-    if (entries.size() < kWorthSplitting) {
-        std::sort(entries.begin(), entries.end(), less);
-    } else {
-        std::size_t bounds[kParts + 1];
-        for (std::size_t p = 0; p <= kParts; ++p)
-            bounds[p] = entries.size() * p / kParts;
-        {
-            std::vector<std::jthread> sorters;
-            for (std::size_t p = 1; p < kParts; ++p)
-                sorters.emplace_back([&, p] {
-                    std::sort(entries.begin() + std::ptrdiff_t(bounds[p]),
-                              entries.begin() + std::ptrdiff_t(bounds[p + 1]), less);
-                });
-            std::sort(entries.begin(), entries.begin() + std::ptrdiff_t(bounds[1]), less);
-        }
-        const auto at = [&](std::size_t p) { return entries.begin() + std::ptrdiff_t(bounds[p]); };
-        std::inplace_merge(at(0), at(1), at(2), less);
-        std::inplace_merge(at(2), at(3), at(4), less);
-        std::inplace_merge(at(0), at(2), at(4), less);
-    }
     std::vector<std::string> sorted;
     sorted.reserve(names.size());
-    for (const Entry& e : entries)
-        sorted.push_back(std::move(names[e.index]));
+    for (const std::uint32_t row : naturalOrder(names, allRows(names.size())))
+        sorted.push_back(std::move(names[row]));
     names = std::move(sorted);
+}
+
+std::vector<std::string> sortedNatural(const std::vector<std::string>& names,
+                                       const std::function<bool(const std::string&)>& keep)
+{
+    std::vector<std::uint32_t> rows;
+    rows.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (keep(names[i]))
+            rows.push_back(std::uint32_t(i));
+    std::vector<std::string> sorted;
+    sorted.reserve(rows.size());
+    for (const std::uint32_t row : naturalOrder(names, std::move(rows)))
+        sorted.push_back(names[row]);
+    return sorted;
 }
 
 } // namespace quillet

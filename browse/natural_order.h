@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,11 @@ inline bool naturalLess(std::string_view a, std::string_view b)
 // break: sorting by (key, name) sorts naturally without decoding names again per comparison.
 std::string naturalSortKey(std::string_view name);
 
+// Names are indexed with 32 bits: a list holds fewer than 2^32 names.
 void sortNatural(std::vector<std::string>& names);
+
+// The names `keep` accepts, copied, in natural order.
+std::vector<std::string> sortedNatural(const std::vector<std::string>& names,
+                                       const std::function<bool(const std::string&)>& keep);
 
 } // namespace quillet

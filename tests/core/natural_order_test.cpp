@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -156,10 +157,31 @@ TEST(NaturalOrder, SortNaturalMatchesCompareOnRandomNames)
             std::vector<std::string> expected = *set;
             std::shuffle(set->begin(), set->end(), rng);
             std::stable_sort(expected.begin(), expected.end(), naturalLess);
+            // The file list's way: a filtered copy, the listing itself left as it was.
+            const std::vector<std::string> listing = *set;
+            const auto odd = [](const std::string& n) { return n.size() % 2 == 1; };
+            std::vector<std::string> expectedOdd;
+            std::copy_if(expected.begin(), expected.end(), std::back_inserter(expectedOdd), odd);
+            EXPECT_EQ(sortedNatural(listing, odd), expectedOdd);
+            EXPECT_EQ(listing, *set);
             sortNatural(*set);
             EXPECT_EQ(*set, expected);
         }
     }
+}
+
+TEST(NaturalOrder, LargeListsInGroupsOfSharedStarts)
+{
+    // A directory that lists one camera's files first and another's after them: the first
+    // stretch of names shares a longer start than the whole list does.
+    std::mt19937 rng(7);
+    std::vector<std::string> names;
+    for (int i = 0; i < 20000; ++i)
+        names.push_back((i < 6000 ? "IMG_2024_" : i < 12000 ? "IMG_" : "") + randomName(rng));
+    std::vector<std::string> expected = names;
+    std::stable_sort(expected.begin(), expected.end(), naturalLess);
+    sortNatural(names);
+    EXPECT_EQ(names, expected);
 }
 
 TEST(MatchingFiles, DropsHiddenKeepsMatchesInNaturalOrder)
