@@ -5,41 +5,12 @@
 # the disk must show the two renamed, and every process the bus started must be gone.
 # usage: atspi_test.sh <quillet binary> <screenshot dir> [window manager]
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# The distribution's python, where python3-pyatspi installs: a python of the user's own
-# (pyenv, a virtual environment) does not see it.
-python=/usr/bin/python3
 
-bus_pid=""
 job_pid=""
-end_bus() {
-    # session_bus.py ends the bus and waits for every service it activated.
-    stop_process "$bus_pid"
-    bus_pid=""
-}
-# The program leaves the accessibility bus before it goes, and the bus's services leave the
-# display before it goes.
-trap 'stop_process "$job_pid"; stop_process "$app_pid"; app_pid=""; end_bus; end_session' EXIT
+trap 'stop_process "$job_pid"; end_session' EXIT
 
 begin_test "$@"
-"$python" -c 'import pyatspi' 2>/dev/null ||
-    fail "$python has no pyatspi (./quillet.sh test installs python3-pyatspi)"
-
-# A session bus of the test's own: the caller's, if any, is never touched.
-"$python" "$here/session_bus.py" "$session/bus" >"$session/bus.address" 2>"$session/bus.log" &
-bus_pid=$!
-for _ in $(seq 1 100); do
-    [ -s "$session/bus.address" ] && break
-    kill -0 "$bus_pid" 2>/dev/null || break
-    sleep 0.1
-done
-[ -s "$session/bus.address" ] || { cat "$session/bus.log" >&2; fail "no session bus"; }
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$session/bus.address")
-export DBUS_SESSION_BUS_ADDRESS
-# The program joins the accessibility bus only once that is there; asking for its address
-# starts it.
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-    >/dev/null || fail "the accessibility bus did not start"
+start_accessibility_bus
 
 mkdir "$work/files"
 for f in a.txt b.txt c.txt d.txt; do
@@ -51,7 +22,7 @@ app_pid=$!
 wait_window 15 --onlyvisible --name '^Quillet 1\.32$' >/dev/null || fail "no main window"
 
 # In the background: a signal to the test is handled at once, not when the job ends.
-timeout 120 "$python" "$here/atspi_job.py" "$app_pid" b.txt d.txt &
+timeout 120 "$python" "$e2e_dir/atspi_job.py" "$app_pid" b.txt d.txt &
 job_pid=$!
 job_status=0
 wait "$job_pid" || job_status=$?

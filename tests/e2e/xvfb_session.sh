@@ -13,6 +13,7 @@ unset DISPLAY
 xvfb_pid=""
 wm_pid=""
 app_pid=""
+bus_pid=""
 work=""
 session=""
 wm=""
@@ -27,9 +28,13 @@ end_session() {
     # The program and the window manager first: once the server is gone they could only die
     # of a broken connection, with noise on stderr.
     stop_process "$app_pid"
+    app_pid=""
+    # The program leaves the accessibility bus before it goes, and the bus's services leave
+    # the display before it goes.
+    end_bus
     stop_process "$wm_pid"
     stop_process "$xvfb_pid"
-    app_pid="" wm_pid="" xvfb_pid=""
+    wm_pid="" xvfb_pid=""
     [ -n "$work" ] && rm -rf "$work"
     [ -n "$session" ] && rm -rf "$session"
     return 0
@@ -100,6 +105,40 @@ begin_test() {
     export XDG_STATE_HOME="$session/state"
     start_display "${screen_size:-1024x768}"
     [ -z "$wm" ] || start_window_manager "$wm"
+}
+
+# The distribution's python, where python3-pyatspi installs: a python of the user's own
+# (pyenv, a virtual environment) does not see it.
+python=/usr/bin/python3
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# start_accessibility_bus: a session bus of the test's own (the caller's, if any, is never
+# touched) with the accessibility bus started on it, for a program started after this with
+# QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1. Exports DBUS_SESSION_BUS_ADDRESS; sets $bus_pid.
+start_accessibility_bus() {
+    "$python" -c 'import pyatspi' 2>/dev/null ||
+        fail "$python has no pyatspi (./quillet.sh test installs python3-pyatspi)"
+    "$python" "$e2e_dir/session_bus.py" "$session/bus" >"$session/bus.address" \
+        2>"$session/bus.log" &
+    bus_pid=$!
+    for _ in $(seq 1 100); do
+        [ -s "$session/bus.address" ] && break
+        kill -0 "$bus_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -s "$session/bus.address" ] || { cat "$session/bus.log" >&2; fail "no session bus"; }
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$session/bus.address")
+    export DBUS_SESSION_BUS_ADDRESS
+    # The program joins the accessibility bus only once that is there; asking for its address
+    # starts it.
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress >/dev/null || fail "the accessibility bus did not start"
+}
+
+end_bus() {
+    # session_bus.py ends the bus and waits for every service it activated.
+    stop_process "$bus_pid"
+    bus_pid=""
 }
 
 # wait_window <seconds> <xdotool search args...>: prints the first matching window id.
