@@ -101,20 +101,9 @@ wait_ready "$session/watch.out" "$watch_pid" "the status line's watcher"
 ping_pid=$!
 wait_ready "$session/ping.out" "$ping_pid" "the ping"
 
-# The prefix box is at 248,136 (121 x 19); SELECT at 224,248 (161 x 25): Shift+click adds
-# every file, Enter in the prefix box is RENAME, Enter in the dialog confirms.
-xdotool windowfocus --sync "$main"
-click_at "$main" 300 145
-xdotool key ctrl+a
-xdotool type --delay 20 P
-click_at "$main" 300 260 shift
-click_at "$main" 300 145
-sleep 0.2
+fill_rename_list "$main" P
 import -window root "$shots/before_run.png"
-xdotool key Return
-dialog=$(wait_window 30 --onlyvisible --name '^EXTENSION FILE NAME$') || fail "no dialog"
-xdotool windowfocus --sync "$dialog"
-sleep 0.2
+open_extension_dialog
 started=$(date +%s%N)
 xdotool key Return
 

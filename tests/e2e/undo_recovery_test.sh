@@ -16,18 +16,8 @@ start_program() { # start_program <dir>: starts quillet in <dir> and waits for i
 }
 
 start_run() { # start_run <prefix>: types the prefix, adds every file, confirms the dialog
-    xdotool windowfocus --sync "$main"
-    # The prefix box is at 248,136 (121 x 19); SELECT at 224,248 (161 x 25).
-    click_at "$main" 300 145
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$1"
-    click_at "$main" 300 260 shift
-    click_at "$main" 300 145
-    sleep 0.2
-    xdotool key Return
-    dialog=$(wait_window 30 --onlyvisible --name '^EXTENSION FILE NAME$') || fail "no dialog"
-    xdotool windowfocus --sync "$dialog"
-    sleep 0.2
+    fill_rename_list "$main" "$1"
+    open_extension_dialog
     xdotool key Return
 }
 

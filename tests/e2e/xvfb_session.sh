@@ -245,6 +245,28 @@ click_at() {
     fi
 }
 
+# fill_rename_list <window> <prefix>: types the prefix into the main window's prefix box
+# (248,136, 121 x 19) and adds every file with Shift+SELECT (224,248, 161 x 25). The focus
+# is left in the prefix box, where Enter is RENAME.
+fill_rename_list() {
+    xdotool windowfocus --sync "$1"
+    click_at "$1" 300 145
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$2"
+    click_at "$1" 300 260 shift
+    click_at "$1" 300 145
+    sleep 0.2
+}
+
+# open_extension_dialog: Enter in the prefix box; sets `dialog` to the extension dialog,
+# focused, where Enter starts the run.
+open_extension_dialog() {
+    xdotool key Return
+    dialog=$(wait_window 30 --onlyvisible --name '^EXTENSION FILE NAME$') || fail "no dialog"
+    xdotool windowfocus --sync "$dialog"
+    sleep 0.2
+}
+
 # wait_gone <seconds> <xdotool search args...>: waits until no window matches.
 wait_gone() {
     local seconds=$1
