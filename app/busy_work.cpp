@@ -5,8 +5,10 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QWidget>
+#include <atomic>
 
 namespace quillet {
 
@@ -18,20 +20,28 @@ BusyWork::BusyWork(QWidget* quitButton, std::function<void(StopKind)> stop)
 void BusyWork::run(const std::function<void()>& work)
 {
     QEventLoop loop;
+    std::atomic<bool> finished = false;
+    QSemaphore gone; // released once the work no longer touches this frame
     qApp->installEventFilter(this);
     // On a thread of the application's pool, kept between two pieces of work: starting a
     // thread of its own each time costs about a millisecond here, as much as a small
     // directory takes to read.
     QThreadPool::globalInstance()->start([&] {
         work();
-        // Queued: the loop is told from its own thread, also when the work was instant. The
-        // work touches nothing of this frame after this line, so the frame may go as soon as
-        // the loop has seen it.
+        finished = true;
+        // Queued: the loop is told from its own thread, also when the work was instant.
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        gone.release();
     });
     // Input is held back by the filter; what the loop processes is painting, timers and the
     // window system's own traffic (expose, ping, focus).
     loop.exec();
+    // The loop also ends, or never starts, when the whole application is told to quit (a
+    // desktop session that ends). The work runs on its caller's data, so it is asked to
+    // stop as QUIT asks it and waited for; until then the windows stand still.
+    if (!finished && m_stop)
+        m_stop(StopKind::Quit);
+    gone.acquire();
     qApp->removeEventFilter(this);
 }
 

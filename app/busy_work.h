@@ -28,7 +28,8 @@ public:
     BusyWork(QWidget* quitButton, std::function<void(StopKind)> stop);
 
     // Runs `work` on another thread and returns when it has finished; meanwhile the
-    // event loop runs and input is held back.
+    // event loop runs and input is held back. When the application is told to quit
+    // meanwhile, `stop` is told as of QUIT and the work is still waited for.
     void run(const std::function<void()>& work);
 
 protected:
