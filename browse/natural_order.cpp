@@ -139,9 +139,10 @@ std::vector<std::uint32_t> naturalOrder(const std::vector<std::string>& names,
         std::uint32_t length;
         std::uint32_t index;
     };
+    // Four parts on every machine, so that the order is worked out the same way everywhere;
+    // with fewer cores the parts take their turns.
     constexpr std::size_t kWorthSplitting = 8192;
-    const std::size_t parts =
-        rows.size() < kWorthSplitting ? 1 : std::min<std::size_t>(4, parallelWidth());
+    const std::size_t parts = rows.size() < kWorthSplitting ? 1 : 4;
     std::vector<std::size_t> bounds(parts + 1);
     for (std::size_t p = 0; p <= parts; ++p)
         bounds[p] = rows.size() * p / parts;
@@ -203,9 +204,6 @@ std::vector<std::uint32_t> naturalOrder(const std::vector<std::string>& names,
             std::inplace_merge(at(2 * half), at(2 * half + 1), at(2 * half + 2), less);
         });
         std::inplace_merge(at(0), at(2), at(4), less);
-    } else {
-        for (std::size_t p = 1; p < parts; ++p)
-            std::inplace_merge(at(0), at(p), at(p + 1), less);
     }
     for (std::size_t i = 0; i < entries.size(); ++i)
         rows[i] = entries[i].index;

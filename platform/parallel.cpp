@@ -14,6 +14,19 @@ namespace {
 // Three helpers at most: the sorts that use them split their work in four.
 constexpr std::size_t kMaxHelpers = 3;
 
+// Whether this thread is running a part; a part that calls in again runs its own parts in
+// turn, since the helpers are taken by the call it is part of.
+thread_local bool t_inPart = false;
+
+void runPart(const std::function<void(std::size_t)>& part, std::size_t index)
+{
+    const bool outer = !t_inPart;
+    t_inPart = true;
+    part(index);
+    if (outer)
+        t_inPart = false;
+}
+
 class Helpers
 {
 public:
@@ -40,10 +53,10 @@ public:
 
     void run(std::size_t count, const std::function<void(std::size_t)>& part)
     {
-        std::unique_lock<std::mutex> one(m_oneCall, std::try_to_lock);
-        if (!one.owns_lock() || m_threads.empty() || count < 2) {
+        std::unique_lock<std::mutex> one(m_oneCall, std::defer_lock);
+        if (t_inPart || m_threads.empty() || count < 2 || !one.try_lock()) {
             for (std::size_t i = 0; i < count; ++i)
-                part(i);
+                runPart(part, i);
             return;
         }
         {
@@ -70,7 +83,7 @@ private:
             const std::size_t index = m_next++;
             const std::function<void(std::size_t)>& part = *m_part;
             lock.unlock();
-            part(index);
+            runPart(part, index);
             lock.lock();
             if (++m_done == m_count)
                 m_allDone.notify_one();
@@ -107,7 +120,9 @@ private:
 
 Helpers& helpers()
 {
-    static Helpers all;
+    // Never destroyed: a call made while the program exits must not find it gone. The
+    // helpers only ever wait between calls, so nothing is cut short when the process ends.
+    static Helpers& all = *new Helpers;
     return all;
 }
 

@@ -172,16 +172,42 @@ TEST(NaturalOrder, SortNaturalMatchesCompareOnRandomNames)
 
 TEST(NaturalOrder, LargeListsInGroupsOfSharedStarts)
 {
-    // A directory that lists one camera's files first and another's after them: the first
-    // stretch of names shares a longer start than the whole list does.
-    std::mt19937 rng(7);
-    std::vector<std::string> names;
-    for (int i = 0; i < 20000; ++i)
-        names.push_back((i < 6000 ? "IMG_2024_" : i < 12000 ? "IMG_" : "") + randomName(rng));
-    std::vector<std::string> expected = names;
-    std::stable_sort(expected.begin(), expected.end(), naturalLess);
-    sortNatural(names);
-    EXPECT_EQ(names, expected);
+    // Large lists are ordered in parts, each keyed after the start its names share, and the
+    // parts merged after the start they all share. Directories list files in groups: the
+    // names of a part, or only the first names of the parts, can share more than the list.
+    const auto ofSize = [](std::size_t size, auto start) {
+        std::mt19937 rng(7);
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < size; ++i)
+            names.push_back(start(i) + randomName(rng));
+        return names;
+    };
+    const std::vector<std::vector<std::string>> lists = {
+        // One camera's files first and another's after them.
+        ofSize(20000,
+               [](std::size_t i) { return i < 6000    ? "IMG_2024_"
+                                          : i < 12000 ? "IMG_"
+                                                      : ""; }),
+        // Four cameras, one after the other: each part shares a start no other part has.
+        ofSize(24000,
+               [](std::size_t i) {
+                   const char* const starts[] = {"DSC_", "IMG_", "PIC_", "VID_"};
+                   return std::string(starts[i / 6000]);
+               }),
+        // The longer start at every place a part can begin, and in the first stretch.
+        ofSize(24000,
+               [](std::size_t i) {
+                   return i < 6000 || i % 6000 == 0 || i % 8000 == 0 ? "IMG_2024_" : "IMG_";
+               }),
+    };
+    for (std::size_t l = 0; l < lists.size(); ++l) {
+        SCOPED_TRACE(l);
+        std::vector<std::string> names = lists[l];
+        std::vector<std::string> expected = names;
+        std::stable_sort(expected.begin(), expected.end(), naturalLess);
+        sortNatural(names);
+        EXPECT_EQ(names, expected);
+    }
 }
 
 TEST(MatchingFiles, DropsHiddenKeepsMatchesInNaturalOrder)

@@ -46,8 +46,8 @@ TEST(RunInParallel, PartsRunAtTheSameTime)
     }
 }
 
-// The sorts run on the user-interface thread and on the worker that reads a directory; a
-// call that finds the threads taken must still do all of its parts, and only its own.
+// The sorts may be asked for by more than one thread (the user-interface thread, a worker);
+// a call that finds the threads taken must still do all of its parts, and only its own.
 TEST(RunInParallel, CallsFromTwoThreadsAtOnceEachRunTheirOwnParts)
 {
     constexpr std::size_t kParts = 4;
@@ -67,6 +67,21 @@ TEST(RunInParallel, CallsFromTwoThreadsAtOnceEachRunTheirOwnParts)
     for (int which = 0; which < 2; ++which)
         for (std::size_t part = 0; part < kParts; ++part)
             EXPECT_EQ(runs[which][part].load(), kRounds) << "caller " << which << ", part " << part;
+}
+
+// A part that needs parts of its own (a sort inside a larger piece of work) gets them all,
+// wherever it runs, and the outer call still gets the helpers afterwards.
+TEST(RunInParallel, APartThatCallsInAgainRunsItsOwnParts)
+{
+    constexpr std::size_t kOuter = 4, kInner = 5;
+    for (int round = 0; round < 50; ++round) {
+        std::vector<std::atomic<int>> inner(kOuter * kInner);
+        runInParallel(kOuter, [&](std::size_t outer) {
+            runInParallel(kInner, [&](std::size_t part) { ++inner[outer * kInner + part]; });
+        });
+        for (std::size_t i = 0; i < inner.size(); ++i)
+            ASSERT_EQ(inner[i].load(), 1) << "round " << round << ", part " << i;
+    }
 }
 
 } // namespace
