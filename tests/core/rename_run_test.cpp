@@ -543,10 +543,16 @@ TEST_P(RenameRunTest, DirectoryReplacedAtItsPathSinceTheListingRenamesNothing)
         outsideChangedByTheTest();
         const Files here = backend().snapshot();
 
-        RenameOutcome outcome = run({"a", "b"}, "X", "1", "1", {"*"}, listed);
-
-        EXPECT_EQ(stopOf(outcome),
-                  stoppedAt(0, kPathNotFound, kDirectoryReplacedErrno, backend().directory()));
+        // A run from the dialog, and one whose names were planned before (a journaled run,
+        // the finishing of an interrupted one).
+        const RenameOutcome outcomes[] = {
+            run({"a", "b"}, "X", "1", "1", {"*"}, listed),
+            RunPlannedRename(backend().fs(), backend().directory(), listed,
+                             {{"a", "X1"}, {"b", "X2"}}),
+        };
+        for (const RenameOutcome& outcome : outcomes)
+            EXPECT_EQ(stopOf(outcome),
+                      stoppedAt(0, kPathNotFound, kDirectoryReplacedErrno, backend().directory()));
         EXPECT_EQ(backend().renameCalls(), 0);
         EXPECT_EQ(backend().snapshot(), here);
         EXPECT_EQ(extensionCalls(), 0u);
