@@ -70,12 +70,8 @@ done
 mnt=$work/mnt
 "$testfs" --delay-ms=$delay_ms "$work/backing" "$mnt" 2>"$session/testfs.log" &
 fs_pid=$!
-for _ in $(seq 1 100); do
-    mounted && break
-    kill -0 "$fs_pid" 2>/dev/null || break
-    sleep 0.1
-done
-mounted || { cat "$session/testfs.log" >&2; fail "the test file system did not mount"; }
+wait_alive 100 "$fs_pid" mounted ||
+    { cat "$session/testfs.log" >&2; fail "the test file system did not mount"; }
 
 start_accessibility_bus
 (cd "$mnt" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$binary") &
@@ -84,11 +80,7 @@ main=$(wait_window 15 --onlyvisible --name '^Quillet 1\.32$') || fail "no main w
 sleep 0.5
 
 wait_ready() { # wait_ready <output file> <pid> <what>: until the helper has printed "ready"
-    for _ in $(seq 1 200); do
-        grep -qx ready "$1" 2>/dev/null && return 0
-        kill -0 "$2" 2>/dev/null || break
-        sleep 0.1
-    done
+    wait_alive 200 "$2" grep -qx ready "$1" && return 0
     cat "${1%.out}.err" >&2
     fail "$3 did not start"
 }
@@ -160,7 +152,11 @@ moments=0
 while read -r shot before after; do
     moments=$((moments + 1))
     crop "$shot" "$shots/status_$moments.png"
-    differing=$(compare -metric AE "$previous" "$shots/status_$moments.png" null: 2>&1 || true)
+    # compare: status 0 for the same pixels, 1 for different ones, 2 when it cannot compare.
+    compared=0
+    differing=$(compare -metric AE "$previous" "$shots/status_$moments.png" null: 2>&1) ||
+        compared=$?
+    [ "$compared" -le 1 ] || fail "the status line's pictures could not be compared: $differing"
     [ "$differing" != 0 ] ||
         fail "the status line painted at rows $before-$after is the same as at the moment before"
     previous=$shots/status_$moments.png

@@ -112,6 +112,19 @@ begin_test() {
 python=/usr/bin/python3
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
+# wait_alive <tries> <pid> <command...>: runs the command every 0.1 s until it succeeds, at
+# most <tries> times and no longer once process <pid> has ended; returns the command's status.
+wait_alive() {
+    local tries=$1 pid=$2 i
+    shift 2
+    for ((i = 1; i < tries; i++)); do
+        "$@" && return 0
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    "$@"
+}
+
 # start_accessibility_bus: a session bus of the test's own (the caller's, if any, is never
 # touched) with the accessibility bus started on it, for a program started after this with
 # QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1. Exports DBUS_SESSION_BUS_ADDRESS; sets $bus_pid.
@@ -121,12 +134,8 @@ start_accessibility_bus() {
     "$python" "$e2e_dir/session_bus.py" "$session/bus" >"$session/bus.address" \
         2>"$session/bus.log" &
     bus_pid=$!
-    for _ in $(seq 1 100); do
-        [ -s "$session/bus.address" ] && break
-        kill -0 "$bus_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    [ -s "$session/bus.address" ] || { cat "$session/bus.log" >&2; fail "no session bus"; }
+    wait_alive 100 "$bus_pid" test -s "$session/bus.address" ||
+        { cat "$session/bus.log" >&2; fail "no session bus"; }
     DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$session/bus.address")
     export DBUS_SESSION_BUS_ADDRESS
     # The program joins the accessibility bus only once that is there; asking for its address
