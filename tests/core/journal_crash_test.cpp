@@ -17,6 +17,7 @@
 #include "rename/target_names.h"
 #include "support/dir_snapshot.h"
 #include "support/scripted_prompter.h"
+#include "support/spawn.h"
 #include "support/temp_dir.h"
 #include "support/test_fuse_mount.h"
 
@@ -185,16 +186,8 @@ Child startDriver(const std::string& state, const std::string& dir, std::optiona
     std::vector<std::string> args = {QUILLET_CRASH_DRIVER, state, dir};
     if (killAt)
         args.push_back(std::to_string(*killAt));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(fds[1], 1);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
+    const int childOut = fds[1];
+    const pid_t pid = testing::spawn(std::move(args), [childOut] { ::dup2(childOut, 1); });
     ::close(fds[1]);
     return {pid, fds[0]};
 #endif

@@ -74,14 +74,21 @@ public:
         return runJournaled(*m_fs, m_journal, j, extension);
     }
 
-    // A journal of a run over `rows` whose process died after it had renamed `done` rows
-    // (the renames done here by hand, as that run would have).
-    std::string interrupted(const std::vector<std::string>& rows, std::size_t done)
+    // F0001 -> F0000, F0002 -> F0001, F0003 -> F0002: each row takes the old name of the
+    // row above.
+    RenameJob chain() const
+    {
+        return RenameJob{dir(), {"F0001", "F0002", "F0003"}, "F", "0000", "1", std::nullopt};
+    }
+
+    // A journal of a run of `j` whose process died after it had renamed `done` rows (the
+    // renames done here by hand, as that run would have).
+    std::string interrupted(const RenameJob& j, std::size_t done)
     {
         Journal dead(m_journal.directory(), kGoneProcess);
         struct stat st;
         EXPECT_EQ(::stat(dir().c_str(), &st), 0);
-        const std::vector<PlannedRename> plan = planRun(job(rows), "*");
+        const std::vector<PlannedRename> plan = planRun(j, "*");
         std::string path;
         EXPECT_TRUE(
             dead.begin(dir(), {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}, plan, path)
@@ -89,6 +96,30 @@ public:
         for (std::size_t row = 0; row < done; ++row)
             EXPECT_EQ(::rename(file(plan[row].from).c_str(), file(plan[row].to).c_str()), 0);
         return path;
+    }
+    std::string interrupted(const std::vector<std::string>& rows, std::size_t done)
+    {
+        return interrupted(job(rows), done);
+    }
+
+    // A row cut between taking `target` and letting go of `source`: the second name of the
+    // file (a link) or the empty file that reserved the name.
+    void cutInTheMiddle(const std::string& source, const std::string& target, bool link)
+    {
+        if (link)
+            ASSERT_EQ(::link(file(source).c_str(), file(target).c_str()), 0);
+        else
+            ASSERT_TRUE(write(target, ""));
+    }
+
+    // The start-up box says how many rows the directory shows done.
+    void expectAskedAfter(std::size_t done, std::size_t rows)
+    {
+        ASSERT_FALSE(m_prompter.shown().empty());
+        const std::string& text = m_prompter.shown().at(0).text;
+        EXPECT_NE(text.find(" after " + std::to_string(done) + " of " + std::to_string(rows)),
+                  std::string::npos)
+            << text;
     }
 
     bool undo() { return undoLastRun(*m_fs, m_journal, m_prompter); }
@@ -283,15 +314,10 @@ TEST_F(RecoveryTest, ARowCutInTheMiddleIsTidiedFirst)
             const Tree original = {{"a", "1"}, {"b", "2"}, {"c", "3"}};
             make(original);
             interrupted({"a", "b", "c"}, 1);
-            if (link)
-                ASSERT_EQ(::link(file("b").c_str(), file("N0002").c_str()), 0);
-            else
-                ASSERT_TRUE(write("N0002", ""));
+            cutInTheMiddle("b", "N0002", link);
             m_prompter.answerNext(answer);
             recover();
-            const std::string text = m_prompter.shown().at(0).text;
-            EXPECT_NE(text.find(link ? " after 2 of 3" : " after 1 of 3"), std::string::npos)
-                << text;
+            expectAskedAfter(link ? 2 : 1, 3);
             if (answer == kAnswerPutBack)
                 EXPECT_EQ(tree(), original);
             else if (link)
@@ -312,25 +338,12 @@ TEST_F(RecoveryTest, ARowCutInTheMiddleOfAChainOfNames)
             startAfresh();
             const Tree original = {{"F0001", "1"}, {"F0002", "2"}, {"F0003", "3"}};
             make(original);
-            Journal dead(m_journal.directory(), kGoneProcess);
-            struct stat st;
-            ASSERT_EQ(::stat(dir().c_str(), &st), 0);
-            RenameJob chain{dir(), {"F0001", "F0002", "F0003"}, "F", "0000", "1", std::nullopt};
-            std::string path;
-            ASSERT_TRUE(dead.begin(dir(), {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)},
-                                   planRun(chain, "*"), path)
-                            .ok());
             // F0001 -> F0000 done; F0002 -> F0001 cut.
-            ASSERT_EQ(::rename(file("F0001").c_str(), file("F0000").c_str()), 0);
-            if (link)
-                ASSERT_EQ(::link(file("F0002").c_str(), file("F0001").c_str()), 0);
-            else
-                ASSERT_TRUE(write("F0001", ""));
+            interrupted(chain(), 1);
+            cutInTheMiddle("F0002", "F0001", link);
             m_prompter.answerNext(answer);
             recover();
-            const std::string text = m_prompter.shown().at(0).text;
-            EXPECT_NE(text.find(link ? " after 2 of 3" : " after 1 of 3"), std::string::npos)
-                << text;
+            expectAskedAfter(link ? 2 : 1, 3);
             EXPECT_EQ(tree(), answer == kAnswerPutBack
                                   ? original
                                   : Tree({{"F0000", "1"}, {"F0001", "2"}, {"F0002", "3"}}));
@@ -347,23 +360,10 @@ TEST_F(RecoveryTest, ProgressIsReadRightThroughAChainOfNames)
         startAfresh();
         const Tree original = {{"F0001", "1"}, {"F0002", "2"}, {"F0003", "3"}};
         make(original);
-        // F0001 -> F0000, F0002 -> F0001, F0003 -> F0002.
-        Journal dead(m_journal.directory(), kGoneProcess);
-        struct stat st;
-        ASSERT_EQ(::stat(dir().c_str(), &st), 0);
-        RenameJob chain{dir(), {"F0001", "F0002", "F0003"}, "F", "0000", "1", std::nullopt};
-        const std::vector<PlannedRename> plan = planRun(chain, "*");
-        std::string path;
-        ASSERT_TRUE(
-            dead.begin(dir(), {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}, plan, path)
-                .ok());
-        for (std::size_t row = 0; row < done; ++row)
-            ASSERT_EQ(::rename(file(plan[row].from).c_str(), file(plan[row].to).c_str()), 0);
+        interrupted(chain(), done);
         m_prompter.answerNext(kAnswerPutBack);
         recover();
-        EXPECT_NE(m_prompter.shown().at(0).text.find(" after " + std::to_string(done) + " of 3"),
-                  std::string::npos)
-            << m_prompter.shown().at(0).text;
+        expectAskedAfter(done, 3);
         EXPECT_EQ(tree(), original);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/spawn.h"
 #include "support/temp_dir.h"
 
 #include <chrono>
@@ -49,19 +50,10 @@ public:
         args.push_back("--control=" + m_root.file("control"));
         args.push_back(m_root.file("backing"));
         args.push_back(path());
-        m_pid = ::fork();
+        // Should the test die, the file system goes with it and unmounts itself.
+        m_pid = spawn(std::move(args), [] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         if (m_pid < 0)
             throw std::runtime_error("fork failed");
-        if (m_pid == 0) {
-            // Should the test die, the file system goes with it and unmounts itself.
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!mounted()) {
             int status;
@@ -142,17 +134,8 @@ private:
 
     static void run(std::vector<std::string> args)
     {
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 2);
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execvp(argv[0], argv.data());
-            ::_exit(127);
-        }
+        const pid_t pid = spawn(
+            std::move(args), [] { ::dup2(::open("/dev/null", O_WRONLY), 2); }, true);
         int status;
         if (pid > 0)
             ::waitpid(pid, &status, 0);
