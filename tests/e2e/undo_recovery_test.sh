@@ -34,18 +34,20 @@ wait_box() {
     return 1
 }
 
+enter_on() { # enter_on <window>: Enter in a window, the box's default button
+    xdotool windowfocus --sync "$1"
+    xdotool key Return
+}
+as_before() { [ "$(listing "$1")" = "$before" ]; } # as_before <dir>: the names before the run
+
 # 1. A run, then Ctrl+Z with the focus on a button (in a text box it would undo the typing).
 mkdir "$work/one"
 for name in beach.jpg IMG_2.JPG "two words.png" notes; do printf '%s' "$name" >"$work/one/$name"; done
 before=$(listing "$work/one")
 start_program "$work/one"
 start_run "PIC"
-renamed() { find "$work/one" -name 'PIC000[1-4]*' | wc -l; }
-for _ in $(seq 1 50); do
-    [ "$(renamed)" -eq 4 ] && break
-    sleep 0.1
-done
-[ "$(renamed)" -eq 4 ] || fail "the run did not rename: $(ls "$work/one")"
+all_renamed() { [ "$(find "$work/one" -name 'PIC000[1-4]*' | wc -l)" -eq 4 ]; }
+wait_until 50 all_renamed || fail "the run did not rename: $(ls "$work/one")"
 wait_focus 3 "$main" || fail "after the run the keyboard focus is on $(xdotool getwindowfocus)"
 # From the prefix box, three Tabs reach SELECT.
 click_at "$main" 300 145
@@ -53,13 +55,8 @@ xdotool key Tab Tab Tab
 xdotool key ctrl+z
 box=$(wait_box 10) || fail "Ctrl+Z showed no question"
 import -window root "$shots/undo_question.png"
-xdotool windowfocus --sync "$box"
-xdotool key Return
-for _ in $(seq 1 50); do
-    [ "$(listing "$work/one")" = "$before" ] && break
-    sleep 0.1
-done
-[ "$(listing "$work/one")" = "$before" ] || fail "Ctrl+Z did not put the names back: $(ls "$work/one")"
+enter_on "$box"
+wait_until 50 as_before "$work/one" || fail "Ctrl+Z did not put the names back: $(ls "$work/one")"
 [ "$(cat "$work/one/two words.png")" = "two words.png" ] || fail "a file's content changed"
 wait_focus 3 "$main" || fail "after the put back the keyboard focus is on $(xdotool getwindowfocus)"
 end_program "$main"
@@ -85,13 +82,8 @@ app_pid=""
 start_program "$work/two"
 box=$(wait_box 15) || fail "no question about the interrupted run"
 import -window root "$shots/recovery_question.png"
-xdotool windowfocus --sync "$box"
-xdotool key Return
-for _ in $(seq 1 100); do
-    [ "$(listing "$work/two")" = "$before" ] && break
-    sleep 0.1
-done
-[ "$(listing "$work/two")" = "$before" ] || fail "Enter did not put the names back"
+enter_on "$box"
+wait_until 100 as_before "$work/two" || fail "Enter did not put the names back"
 [ "$(cat "$work/two/IMG_00001.JPG")" = x ] || fail "a file's content changed"
 wait_gone 5 --onlyvisible --name '^EXTENSION FILE NAME$' || true
 end_program "$main"

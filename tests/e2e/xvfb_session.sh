@@ -112,17 +112,30 @@ begin_test() {
 python=/usr/bin/python3
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-# wait_alive <tries> <pid> <command...>: runs the command every 0.1 s until it succeeds, at
-# most <tries> times and no longer once process <pid> has ended; returns the command's status.
-wait_alive() {
-    local tries=$1 pid=$2 i
-    shift 2
+# wait_until <tries> <command...>: runs the command every 0.1 s until it succeeds, at most
+# <tries> times; returns the command's status.
+wait_until() {
+    local tries=$1 i
+    shift
     for ((i = 1; i < tries; i++)); do
         "$@" && return 0
-        kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
     "$@"
+}
+
+# wait_alive <tries> <pid> <command...>: the same, giving up once process <pid> has ended.
+wait_alive() {
+    local pid=$2
+    local tries=$1
+    shift 2
+    wait_until "$tries" alive_or_done "$pid" "$@"
+    "$@"
+}
+alive_or_done() { # alive_or_done <pid> <command...>: the command succeeds, or <pid> is gone
+    local pid=$1
+    shift
+    "$@" || ! kill -0 "$pid" 2>/dev/null
 }
 
 # start_accessibility_bus: a session bus of the test's own (the caller's, if any, is never

@@ -9,7 +9,7 @@
 #include "app/splash_form.h"
 #include "dialogs/extension.h"
 #include "support/design_pixels.h"
-#include "support/select_form_fixture.h"
+#include "support/scaled_screen_fixture.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -49,12 +49,6 @@ const QSize kExtensionOuter(552, 307);
 
 const QSize kSplashOuter(302, 195);
 
-double expectedFromEnvironment(const char* name, double otherwise)
-{
-    const char* value = std::getenv(name);
-    return value ? std::atof(value) : otherwise;
-}
-
 QSize devicePixels(QSize logical, double ratio)
 {
     return {int(std::lround(logical.width() * ratio)), int(std::lround(logical.height() * ratio))};
@@ -67,28 +61,22 @@ QPixmap windowPixels(QWidget* window)
     return window->screen()->grabWindow(0, client.x(), client.y(), client.width(), client.height());
 }
 
-class ScaleGeometryTest : public SelectFormTest
+class ScaleGeometryTest : public ScaledScreenTest
 {
 protected:
     void SetUp() override
     {
-        SelectFormTest::SetUp();
-        QScreen* screen = QGuiApplication::primaryScreen();
-        ASSERT_NE(screen, nullptr);
-        ASSERT_DOUBLE_EQ(screen->devicePixelRatio(), ratio)
-            << "the environment of this variant did not reach Qt";
-        if (const double dpi = expectedFromEnvironment("QUILLET_EXPECTED_LOGICAL_DPI", 0)) {
-            ASSERT_DOUBLE_EQ(screen->logicalDotsPerInchX(), dpi);
-            ASSERT_DOUBLE_EQ(screen->logicalDotsPerInchY(), dpi);
-        }
-        ::testing::Test::RecordProperty("logicalDpi",
-                                        std::to_string(screen->logicalDotsPerInchX()));
+        ScaledScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ::testing::Test::RecordProperty(
+            "logicalDpi", std::to_string(QGuiApplication::primaryScreen()->logicalDotsPerInchX()));
     }
 
     void TearDown() override
     {
         delete m_dialog.data();
-        SelectFormTest::TearDown();
+        ScaledScreenTest::TearDown();
     }
 
     // Every control where the design puts it in logical pixels, and drawn at the ratio.
@@ -122,7 +110,6 @@ protected:
         EXPECT_EQ(shown.size(), devicePixels(window->size(), ratio));
     }
 
-    const double ratio = expectedFromEnvironment("QUILLET_EXPECTED_DPR", 1.0);
     QPointer<Extension> m_dialog;
 };
 

@@ -7,7 +7,7 @@
 #include "app/splash_form.h"
 #include "platform/qt_scaled_art.h"
 #include "support/design_pixels.h"
-#include "support/select_form_fixture.h"
+#include "support/scaled_screen_fixture.h"
 
 #include <QIcon>
 #include <QImage>
@@ -317,12 +317,6 @@ TEST(ScaledArtLoading, KeepsThePictureUntilTheRatioChanges)
 
 // ---- The windows at the screen's ratio ---------------------------------------------------
 
-double expectedRatio()
-{
-    const char* value = std::getenv("QUILLET_EXPECTED_DPR");
-    return value ? std::atof(value) : 1.0;
-}
-
 // The picture a window must show at a ratio: the drawing for it, or at a ratio between the
 // drawings nothing to compare pixel for pixel.
 const char* drawingFor(double ratio)
@@ -336,18 +330,9 @@ const char* drawingFor(double ratio)
     return nullptr;
 }
 
-class ScaledWindow : public SelectFormTest
+class ScaledWindow : public ScaledScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        SelectFormTest::SetUp();
-        QScreen* screen = QGuiApplication::primaryScreen();
-        ASSERT_NE(screen, nullptr);
-        ASSERT_DOUBLE_EQ(screen->devicePixelRatio(), ratio)
-            << "the environment of this variant did not reach Qt";
-    }
-
     // A window's client area as it paints itself on its screen, in the screen's pixels.
     static QImage shown(QWidget* window)
     {
@@ -370,8 +355,6 @@ protected:
             }
         return wrong;
     }
-
-    const double ratio = expectedRatio();
 };
 
 TEST_F(ScaledWindow, MainWindowShowsThePictureDrawnForTheRatio)
