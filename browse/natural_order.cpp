@@ -121,92 +121,165 @@ char* writeSortKey(char* out, std::string_view name)
     return out;
 }
 
-// Where each name goes in natural order: the sorted positions of `rows`, indices into
-// `names`.
-//
-// Each entry carries eight key bytes as a big-endian integer, taken after the prefix that all
-// keys share (a camera's "IMG_"), so that most comparisons end there without touching the
-// keys. A directory of tens of thousands of names is done in four parts at once (keys, then
-// sort) and merged: the user waits for this after every change of directory. The order is
-// total, so the result is the one a single sort gives.
-std::vector<std::uint32_t> naturalOrder(const std::vector<std::string>& names,
-                                        std::vector<std::uint32_t> rows)
+// A name's place in a sort: its key, and eight key bytes as a big-endian integer taken after
+// the bytes that all keys of the sort share (a camera's "IMG_"), so that most comparisons end
+// there without touching the keys.
+struct Entry
 {
-    struct Entry
+    std::uint64_t prefix;
+    const char* key;
+    std::uint32_t length;
+    std::uint32_t index; // into the names being sorted
+};
+
+struct EntryLess
+{
+    const std::vector<std::string>& names; // for the comparisons that keys leave equal
+    bool operator()(const Entry& x, const Entry& y) const
     {
-        std::uint64_t prefix;
-        const char* key;
-        std::uint32_t length;
-        std::uint32_t index;
-    };
-    // Four parts on every machine, so that the order is worked out the same way everywhere;
-    // with fewer cores the parts take their turns.
-    constexpr std::size_t kWorthSplitting = 8192;
-    const std::size_t parts = rows.size() < kWorthSplitting ? 1 : 4;
-    std::vector<std::size_t> bounds(parts + 1);
-    for (std::size_t p = 0; p <= parts; ++p)
-        bounds[p] = rows.size() * p / parts;
-
-    std::vector<Entry> entries(rows.size());
-    std::vector<std::unique_ptr<char[]>> keys(parts);
-    std::vector<std::size_t> shared(parts); // bytes all keys of a part share with its first
-    runInParallel(parts, [&](std::size_t p) {
-        std::size_t bound = 0;
-        for (std::size_t i = bounds[p]; i < bounds[p + 1]; ++i)
-            bound += sortKeyBound(names[rows[i]]);
-        keys[p] = std::make_unique_for_overwrite<char[]>(bound);
-        char* out = keys[p].get();
-        for (std::size_t i = bounds[p]; i < bounds[p + 1]; ++i) {
-            char* const end = writeSortKey(out, names[rows[i]]);
-            entries[i] = {0, out, std::uint32_t(end - out), rows[i]};
-            out = end;
-        }
-        if (bounds[p] == bounds[p + 1])
-            return;
-        const Entry& first = entries[bounds[p]];
-        std::size_t same = first.length;
-        for (std::size_t i = bounds[p] + 1; i < bounds[p + 1]; ++i) {
-            const Entry& e = entries[i];
-            const std::size_t n = std::min<std::size_t>(same, e.length);
-            same = std::size_t(std::mismatch(e.key, e.key + n, first.key).first - e.key);
-        }
-        shared[p] = same;
-    });
-    std::size_t common = rows.empty() ? 0 : shared[0];
-    for (std::size_t p = 1; p < parts; ++p) {
-        const Entry& a = entries[bounds[0]];
-        const Entry& b = entries[bounds[p]];
-        const std::size_t n = std::min({common, shared[p], std::size_t(b.length)});
-        common = std::size_t(std::mismatch(a.key, a.key + n, b.key, b.key + n).first - a.key);
-    }
-
-    const auto less = [&names](const Entry& x, const Entry& y) {
         if (x.prefix != y.prefix)
             return x.prefix < y.prefix;
         const int c = std::string_view(x.key, x.length).compare(std::string_view(y.key, y.length));
         if (c != 0)
             return c < 0;
         return names[x.index] < names[y.index];
-    };
-    const auto at = [&](std::size_t p) { return entries.begin() + std::ptrdiff_t(bounds[p]); };
-    runInParallel(parts, [&](std::size_t p) {
-        for (auto e = at(p); e != at(p + 1); ++e) {
-            e->key += common;
-            e->length -= std::uint32_t(common);
-            for (std::size_t b = 0; b < 8; ++b)
-                e->prefix =
-                    (e->prefix << 8) | (b < e->length ? static_cast<unsigned char>(e->key[b]) : 0u);
-        }
-        std::sort(at(p), at(p + 1), less);
-    });
-    if (parts == 4) {
-        runInParallel(2, [&](std::size_t half) {
-            std::inplace_merge(at(2 * half), at(2 * half + 1), at(2 * half + 2), less);
-        });
-        std::inplace_merge(at(0), at(2), at(4), less);
     }
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        rows[i] = entries[i].index;
+};
+
+// Moves the start of every key `by` bytes (bytes every key has in common) and takes the
+// prefix there.
+void moveKeyStarts(std::vector<Entry>& entries, std::ptrdiff_t by)
+{
+    for (Entry& e : entries) {
+        e.key += by;
+        e.length = std::uint32_t(std::ptrdiff_t(e.length) - by);
+        e.prefix = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            e.prefix = (e.prefix << 8) | (b < e.length ? static_cast<unsigned char>(e.key[b]) : 0u);
+    }
+}
+
+// A stretch of the names keyed and sorted on its own, its keys started after the bytes they
+// all share; the stretches are merged afterwards.
+struct Run
+{
+    std::unique_ptr<char[]> keys; // begins with the first name's whole key
+    std::size_t firstLength = 0;
+    std::size_t shared = 0; // where the keys start now
+    std::vector<Entry> entries;
+};
+
+// Keys the names numbered rows[0 .. count - 1] and sorts them.
+void sortRun(Run& run, const std::vector<std::string>& names, const std::uint32_t* rows,
+             std::size_t count)
+{
+    std::size_t bound = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        bound += sortKeyBound(names[rows[i]]);
+    run.keys = std::make_unique_for_overwrite<char[]>(bound);
+    run.entries.resize(count);
+    char* out = run.keys.get();
+    for (std::size_t i = 0; i < count; ++i) {
+        char* const end = writeSortKey(out, names[rows[i]]);
+        run.entries[i] = {0, out, std::uint32_t(end - out), rows[i]};
+        out = end;
+    }
+    run.shared = 0;
+    if (count == 0)
+        return;
+    const Entry& first = run.entries.front();
+    run.firstLength = first.length;
+    std::size_t same = first.length;
+    for (const Entry& e : run.entries) {
+        const std::size_t n = std::min<std::size_t>(same, e.length);
+        same = std::size_t(std::mismatch(e.key, e.key + n, first.key).first - e.key);
+    }
+    run.shared = same;
+    moveKeyStarts(run.entries, std::ptrdiff_t(same));
+    std::sort(run.entries.begin(), run.entries.end(), EntryLess{names});
+}
+
+// The sorted runs merged into one order: every key started after the bytes all runs share,
+// then the runs merged in pairs, the pairs of each round at once. The order is total, so the
+// result is the one a single sort gives.
+std::vector<Entry> mergeRuns(std::vector<Run>& runs, const std::vector<std::string>& names)
+{
+    // An empty run has no first key to share bytes with: left in, it would cost every key
+    // the start they share.
+    std::erase_if(runs, [](const Run& r) { return r.entries.empty(); });
+    if (runs.empty())
+        return {};
+    std::size_t common = runs.front().shared;
+    const char* const reference = runs.front().keys.get();
+    for (const Run& r : runs) {
+        const std::size_t n = std::min({common, r.shared, r.firstLength});
+        common =
+            std::size_t(std::mismatch(reference, reference + n, r.keys.get()).first - reference);
+    }
+    runInParallel(runs.size(), [&](std::size_t i) {
+        Run& r = runs[i];
+        if (r.shared != common)
+            moveKeyStarts(r.entries, std::ptrdiff_t(common) - std::ptrdiff_t(r.shared));
+    });
+    if (runs.size() == 1)
+        return std::move(runs.front().entries);
+
+    std::vector<std::size_t> bounds{0};
+    std::size_t total = 0;
+    for (const Run& r : runs)
+        bounds.push_back(total += r.entries.size());
+    std::vector<Entry> from(total), to(total);
+    runInParallel(runs.size(), [&](std::size_t i) {
+        std::copy(runs[i].entries.begin(), runs[i].entries.end(),
+                  from.begin() + std::ptrdiff_t(bounds[i]));
+    });
+    const EntryLess less{names};
+    while (bounds.size() > 2) {
+        const std::size_t stretches = bounds.size() - 1;
+        runInParallel((stretches + 1) / 2, [&](std::size_t pair) {
+            const auto at = [&](std::vector<Entry>& v, std::size_t b) {
+                return v.begin() + std::ptrdiff_t(bounds[std::min(b, stretches)]);
+            };
+            const std::size_t a = 2 * pair;
+            std::merge(at(from, a), at(from, a + 1), at(from, a + 1), at(from, a + 2), at(to, a),
+                       less);
+        });
+        std::vector<std::size_t> merged;
+        for (std::size_t b = 0; b < bounds.size(); b += 2)
+            merged.push_back(bounds[b]);
+        if (merged.back() != total)
+            merged.push_back(total);
+        bounds = std::move(merged);
+        from.swap(to);
+    }
+    return from;
+}
+
+// The parts a list of `count` names is sorted in. A directory of tens of thousands of names is
+// done in four parts at once and merged: the user waits for this after every change of
+// directory. Four on every machine, so that the order is worked out the same way everywhere
+// (with fewer cores the parts take their turns); one for a short list, where waking the
+// helpers would cost more than it saves.
+std::size_t partsFor(std::size_t count)
+{
+    return count < 8192 ? 1 : 4;
+}
+
+// Where each name goes in natural order: the sorted positions of `rows`, indices into
+// `names`.
+std::vector<std::uint32_t> naturalOrder(const std::vector<std::string>& names,
+                                        std::vector<std::uint32_t> rows)
+{
+    const std::size_t parts = partsFor(rows.size());
+    std::vector<Run> runs(parts);
+    runInParallel(parts, [&](std::size_t p) {
+        const std::size_t begin = rows.size() * p / parts;
+        const std::size_t end = rows.size() * (p + 1) / parts;
+        sortRun(runs[p], names, rows.data() + begin, end - begin);
+    });
+    const std::vector<Entry> order = mergeRuns(runs, names);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        rows[i] = order[i].index;
     return rows;
 }
 
@@ -253,15 +326,26 @@ void sortNatural(std::vector<std::string>& names)
 std::vector<std::string> sortedNatural(const std::vector<std::string>& names,
                                        const std::function<bool(const std::string&)>& keep)
 {
-    std::vector<std::uint32_t> rows;
-    rows.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (keep(names[i]))
-            rows.push_back(std::uint32_t(i));
-    std::vector<std::string> sorted;
-    sorted.reserve(rows.size());
-    for (const std::uint32_t row : naturalOrder(names, std::move(rows)))
-        sorted.push_back(names[row]);
+    // The names are taken in parts at once, each part choosing its names and sorting them,
+    // and copied out in parts again: for a large directory no step runs on one thread alone.
+    const std::size_t parts = partsFor(names.size());
+    std::vector<Run> runs(parts);
+    runInParallel(parts, [&](std::size_t p) {
+        std::vector<std::uint32_t> rows;
+        rows.reserve(names.size() / parts + 1);
+        for (std::size_t i = names.size() * p / parts; i < names.size() * (p + 1) / parts; ++i)
+            if (keep(names[i]))
+                rows.push_back(std::uint32_t(i));
+        sortRun(runs[p], names, rows.data(), rows.size());
+    });
+    const std::vector<Entry> order = mergeRuns(runs, names);
+    std::vector<std::string> sorted(order.size());
+    const std::size_t copies = partsFor(sorted.size());
+    runInParallel(copies, [&](std::size_t p) {
+        const std::size_t n = sorted.size();
+        for (std::size_t i = n * p / copies; i < n * (p + 1) / copies; ++i)
+            sorted[i] = names[order[i].index];
+    });
     return sorted;
 }
 

@@ -31,7 +31,8 @@ std::string naturalSortKey(std::string_view name);
 // Names are indexed with 32 bits: a list holds fewer than 2^32 names.
 void sortNatural(std::vector<std::string>& names);
 
-// The names `keep` accepts, copied, in natural order.
+// The names `keep` accepts, copied, in natural order. A long list is chosen from in parts at
+// once: `keep` may be called from several threads at the same time.
 std::vector<std::string> sortedNatural(const std::vector<std::string>& names,
                                        const std::function<bool(const std::string&)>& keep);
 

@@ -222,5 +222,36 @@ TEST(MatchingFiles, DropsHiddenKeepsMatchesInNaturalOrder)
     EXPECT_THAT(fileListNames(names, "*.gif"), ::testing::IsEmpty());
 }
 
+TEST(MatchingFiles, LargeListsWhereThePatternLeavesStretchesOut)
+{
+    // A large list is chosen from and sorted in parts; the pattern can leave a part with
+    // nothing, or with a few names only, and the parts that are left still merge into one
+    // order. Each row: which of 24000 names (in readdir order) are JPEG files.
+    const std::pair<const char*, bool (*)(std::size_t)> rows[] = {
+        {"all", [](std::size_t) { return true; }},
+        {"none in the first quarter", [](std::size_t i) { return i >= 6000; }},
+        {"none in the last quarter", [](std::size_t i) { return i < 18000; }},
+        {"the second quarter only", [](std::size_t i) { return i >= 6000 && i < 12000; }},
+        {"one in the third quarter", [](std::size_t i) { return i < 6000 || i == 12345; }},
+        {"every seventh", [](std::size_t i) { return i % 7 == 0; }},
+    };
+    std::mt19937 rng(11);
+    std::vector<std::string> base;
+    for (std::size_t i = 0; i < 24000; ++i)
+        base.push_back(std::string("f").append(randomName(rng))); // none hidden
+    for (const auto& [what, jpeg] : rows) {
+        SCOPED_TRACE(what);
+        std::vector<std::string> names;
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < base.size(); ++i) {
+            names.push_back(base[i] + (jpeg(i) ? ".jpg" : ".png"));
+            if (jpeg(i))
+                expected.push_back(names.back());
+        }
+        std::stable_sort(expected.begin(), expected.end(), naturalLess);
+        EXPECT_EQ(matchingFiles(names, WildcardPattern("*.jpg")), expected);
+    }
+}
+
 } // namespace
 } // namespace quillet
