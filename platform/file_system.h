@@ -50,6 +50,7 @@ struct EntryFacts
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
     std::int64_t changedNs = 0; // status change time, ns since the epoch
+    std::uint64_t links = 0;    // the names the file has
     bool regular = false;
 
     bool sameFile(const EntryFacts& other) const
@@ -78,6 +79,15 @@ public:
     {
         (void)name;
         out = {};
+        return {ENOSYS, kNoFileErrorCode};
+    }
+
+    // The names of the entries of this directory, spelled as the directory holds them: on a
+    // file system that folds case, entryFacts finds a file under any spelling of its name.
+    // A handle that cannot answers ENOSYS.
+    virtual FsStatus listNames(std::vector<std::string>& out)
+    {
+        out.clear();
         return {ENOSYS, kNoFileErrorCode};
     }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -306,6 +307,7 @@ EntryFacts factsOf(const struct stat& st)
     facts.inode = std::uint64_t(st.st_ino);
     facts.size = std::uint64_t(st.st_size);
     facts.changedNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    facts.links = std::uint64_t(st.st_nlink);
     facts.regular = S_ISREG(st.st_mode);
     return facts;
 }
@@ -338,6 +340,40 @@ public:
         if (m_calls.fstatat(m_fd, name.c_str(), &st) != 0)
             return failure(m_fd, errno);
         out = factsOf(st);
+        return FsStatus::success();
+    }
+
+    FsStatus listNames(std::vector<std::string>& out) override
+    {
+        out.clear();
+        // The handle itself cannot be read (it only names the directory): the listing opens
+        // the directory again through it.
+        const int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return failure(m_fd, errno);
+        DIR* d = ::fdopendir(fd);
+        if (!d) {
+            const int err = errno;
+            ::close(fd);
+            return failure(m_fd, err);
+        }
+        int err = 0;
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(d);
+            if (!entry) {
+                err = errno;
+                break;
+            }
+            const char* name = entry->d_name;
+            if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
+                out.emplace_back(name);
+        }
+        ::closedir(d);
+        if (err != 0) {
+            out.clear();
+            return failure(m_fd, err);
+        }
         return FsStatus::success();
     }
 

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace quillet {
 
@@ -79,6 +80,35 @@ DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry)
     for (std::size_t row = 0; row < plan.size(); ++row)
         rowTargeting.emplace(plan[row].to, row);
 
+    // Where the old and the new name of a row find the same file, the directory's own
+    // spelling of its names tells a file cut in the middle of its rename (two entries) from one
+    // entry found under both spellings: a row that only changes case, on a file system that
+    // folds case. Read once, when such a row is met.
+    enum class Spelled
+    {
+        Both,
+        New,
+        Other,
+    };
+    enum class Listing
+    {
+        NotRead,
+        Read,
+        Unreadable,
+    } listing = Listing::NotRead;
+    std::unordered_set<std::string> spellings;
+    const auto spelled = [&](const PlannedRename& row, const EntryFacts& file) {
+        if (listing == Listing::NotRead) {
+            std::vector<std::string> names;
+            listing = dir.listNames(names).ok() ? Listing::Read : Listing::Unreadable;
+            spellings.insert(names.begin(), names.end());
+        }
+        if (listing == Listing::Unreadable) // a directory the user may write but not read
+            return file.links >= 2 ? Spelled::Both : Spelled::Other;
+        const bool from = spellings.count(row.from) > 0, to = spellings.count(row.to) > 0;
+        return from && to ? Spelled::Both : to ? Spelled::New : Spelled::Other;
+    };
+
     DiskProgress progress;
     progress.done = plan.size();
     // Rows whose old name holds another file than the new one does: done, when a later row
@@ -94,9 +124,15 @@ DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry)
             break;
         }
         if (from->sameFile(*to)) {
+            const Spelled names = spelled(plan[row], *from);
+            if (names == Spelled::New)
+                continue; // renamed: only the new spelling is there
             progress.done = row;
-            progress.halfDone = true;
-            progress.extra = *from;
+            // Otherwise not renamed yet, or its file cannot be told apart: nothing is removed.
+            if (names == Spelled::Both) {
+                progress.halfDone = true;
+                progress.extra = *from;
+            }
             break;
         }
         const auto taker = rowTargeting.find(plan[row].from);
