@@ -419,7 +419,8 @@ TEST_F(RecoveryTest, ARunOfAProcessStillRunningIsNotAsked)
 // On a file system that folds case (FAT on a memory card), a row that changes only the case of
 // a name finds its file under both spellings. That is one name, not a file cut in the middle
 // with two: the start-up must take neither away, and tells done from not done by the spelling
-// the directory holds. Each mode is asked the three answers, after two of three rows.
+// the directory holds. Each mode is asked the three answers, after two of three rows; the
+// finished run is then put back.
 TEST(RecoveryOnFoldedCase, ARowThatOnlyChangesCaseIsOneNameUnderTwoSpellings)
 {
     if (const std::string why = testing::TestFuseMount::unavailable(); !why.empty())
@@ -474,6 +475,12 @@ TEST(RecoveryOnFoldedCase, ARowThatOnlyChangesCaseIsOneNameUnderTwoSpellings)
             ASSERT_FALSE(prompter.shown().empty());
             EXPECT_NE(prompter.shown()[0].text.find(" after 2 of 3 files"), std::string::npos)
                 << prompter.shown()[0].text;
+            if (answer == kAnswerFinish) {
+                // The finished run is taken back as a whole by Ctrl+Z.
+                ScriptedPrompter undo;
+                EXPECT_TRUE(undoLastRun(*fs, journal, undo));
+                EXPECT_EQ(testing::snapshotTree(dir), answers[0].second);
+            }
         }
     }
 }
