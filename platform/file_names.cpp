@@ -14,4 +14,9 @@ bool isPlainFileName(std::string_view name)
     return true;
 }
 
+std::string caseChangeTemporaryPrefix(std::int64_t pid)
+{
+    return ".quillet-" + std::to_string(pid) + "-";
+}
+
 } // namespace quillet

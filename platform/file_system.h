@@ -59,6 +59,10 @@ struct EntryFacts
     }
 };
 
+// The start of the temporary names a rename that only changes case takes its file through on a
+// file system that folds case, in the process `pid`; a number follows.
+std::string caseChangeTemporaryPrefix(std::int64_t pid);
+
 // A directory opened once for a whole rename run; every rename is relative to it, so the
 // run cannot wander into another directory even if a path component is renamed meanwhile.
 class DirectoryHandle

@@ -242,9 +242,7 @@ private:
         FsStatus away;
         // A few names, in case one is taken; each step is itself a no-replace rename.
         for (int attempt = 0; attempt < 8; ++attempt) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, ".quillet-%ld-%u", long(::getpid()), counter++);
-            temporary = buf;
+            temporary = caseChangeTemporaryPrefix(::getpid()) + std::to_string(counter++);
             away = step(m_from, temporary.c_str());
             if (away.sysErrno != EEXIST)
                 break;

@@ -97,16 +97,33 @@ DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry)
         Unreadable,
     } listing = Listing::NotRead;
     std::unordered_set<std::string> spellings;
-    const auto spelled = [&](const PlannedRename& row, const EntryFacts& file) {
+    const auto readSpellings = [&] {
         if (listing == Listing::NotRead) {
             std::vector<std::string> names;
             listing = dir.listNames(names).ok() ? Listing::Read : Listing::Unreadable;
             spellings.insert(names.begin(), names.end());
         }
+    };
+    const auto spelled = [&](const PlannedRename& row, const EntryFacts& file) {
+        readSpellings();
         if (listing == Listing::Unreadable) // a directory the user may write but not read
             return file.links >= 2 ? Spelled::Both : Spelled::Other;
         const bool from = spellings.count(row.from) > 0, to = spellings.count(row.to) > 0;
         return from && to ? Spelled::Both : to ? Spelled::New : Spelled::Other;
+    };
+
+    // The temporary name of a change of case the run was cut in, when there is exactly one.
+    const auto asideName = [&]() -> std::optional<std::string> {
+        readSpellings();
+        const std::string prefix = caseChangeTemporaryPrefix(entry.process.pid);
+        std::optional<std::string> found;
+        for (const std::string& name : spellings)
+            if (name.compare(0, prefix.size(), prefix) == 0) {
+                if (found)
+                    return std::nullopt;
+                found = name;
+            }
+        return found;
     };
 
     DiskProgress progress;
@@ -116,8 +133,18 @@ DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry)
     std::vector<std::pair<std::size_t, std::size_t>> reused; // row, the row that took its name
     for (std::size_t row = 0; row < plan.size(); ++row) {
         const std::optional<EntryFacts> from = factsOf(dir, plan[row].from);
-        if (!from)
-            continue; // its file left the old name: done (or taken away since)
+        if (!from) {
+            // Its file left the old name: done (or taken away since), unless it is between
+            // the two steps of a change of case, under the run's one temporary name.
+            if (!factsOf(dir, plan[row].to)) {
+                if (std::optional<std::string> aside = asideName()) {
+                    progress.done = row;
+                    progress.aside = std::move(*aside);
+                    break;
+                }
+            }
+            continue;
+        }
         const std::optional<EntryFacts> to = factsOf(dir, plan[row].to);
         if (!to) {
             progress.done = row;
@@ -189,6 +216,12 @@ FsStatus tidyInterruptedRow(DirectoryHandle& dir, const JournalEntry& entry, Dis
         if (!status.ok())
             return status;
         progress.reservation = false;
+    } else if (!progress.aside.empty()) {
+        // Back to the old name: the row is then simply not renamed yet.
+        const FsStatus status = dir.renameNoReplace(progress.aside, entry.plan[progress.done].from);
+        if (!status.ok())
+            return status;
+        progress.aside.clear();
     }
     return FsStatus::success();
 }

@@ -24,6 +24,9 @@ struct DiskProgress
     // holds the empty file the run made. `extra` is that file.
     bool reservation = false;
     EntryFacts extra;
+    // Row `done` was cut between the two steps of a rename that only changes case: its file
+    // is under this temporary name, neither under its old nor under its new one.
+    std::string aside;
 };
 
 // Reads the progress of `entry`'s plan in `dir`, the directory it renamed in.

@@ -419,8 +419,9 @@ TEST_F(RecoveryTest, ARunOfAProcessStillRunningIsNotAsked)
 // On a file system that folds case (FAT on a memory card), a row that changes only the case of
 // a name finds its file under both spellings. That is one name, not a file cut in the middle
 // with two: the start-up must take neither away, and tells done from not done by the spelling
-// the directory holds. Each mode is asked the three answers, after two of three rows; the
-// finished run is then put back.
+// the directory holds. A run cut between the two steps of such a row (its file under a
+// temporary name) gets the file back under its old name first. Each mode is asked the three
+// answers, after two of three rows and in the third; the finished run is then put back.
 TEST(RecoveryOnFoldedCase, ARowThatOnlyChangesCaseIsOneNameUnderTwoSpellings)
 {
     if (const std::string why = testing::TestFuseMount::unavailable(); !why.empty())
@@ -436,50 +437,60 @@ TEST(RecoveryOnFoldedCase, ARowThatOnlyChangesCaseIsOneNameUnderTwoSpellings)
         {kAnswerLeave, {{"IMG_0001.jpg", "1"}, {"IMG_0002.jpg", "2"}, {"img_0003.jpg", "3"}}},
     };
     for (const std::vector<std::string>& mode : modes) {
-        for (const auto& [answer, expected] : answers) {
-            SCOPED_TRACE(mode.size() == 1 ? "folding ext4" : "FAT");
-            SCOPED_TRACE(answer);
-            testing::TestFuseMount mount(mode);
-            const std::string dir = mount.path();
-            for (std::size_t i = 0; i < oldNames.size(); ++i) {
-                const int fd = ::open((dir + "/" + oldNames[i]).c_str(),
-                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-                ASSERT_GE(fd, 0);
-                const std::string content = std::to_string(i + 1);
-                ASSERT_EQ(::write(fd, content.data(), content.size()), ssize_t(content.size()));
-                ASSERT_EQ(::close(fd), 0);
-            }
-            // A run of "IMG_" from 0001, cut after its second row.
-            TempDir state;
-            Journal dead(state.file("quillet"), kGoneProcess);
-            struct stat st;
-            ASSERT_EQ(::stat(dir.c_str(), &st), 0);
-            const std::vector<PlannedRename> plan =
-                planRun(RenameJob{dir, oldNames, "IMG_", "0001", "1", std::nullopt}, "*");
-            ASSERT_EQ(plan.at(0).to, "IMG_0001.jpg");
-            std::string path;
-            ASSERT_TRUE(
-                dead.begin(dir, {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}, plan, path)
-                    .ok());
-            for (std::size_t row = 0; row < 2; ++row)
-                ASSERT_EQ(::rename((dir + "/" + plan[row].from).c_str(),
-                                   (dir + "/" + plan[row].to).c_str()),
-                          0);
+        for (const bool inTheThird : {false, true}) {
+            for (const auto& [answer, expected] : answers) {
+                SCOPED_TRACE(mode.size() == 1 ? "folding ext4" : "FAT");
+                SCOPED_TRACE(inTheThird ? "cut in the third row" : "cut after two rows");
+                SCOPED_TRACE(answer);
+                testing::TestFuseMount mount(mode);
+                const std::string dir = mount.path();
+                for (std::size_t i = 0; i < oldNames.size(); ++i) {
+                    const int fd = ::open((dir + "/" + oldNames[i]).c_str(),
+                                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                    ASSERT_GE(fd, 0);
+                    const std::string content = std::to_string(i + 1);
+                    ASSERT_EQ(::write(fd, content.data(), content.size()), ssize_t(content.size()));
+                    ASSERT_EQ(::close(fd), 0);
+                }
+                // A run of "IMG_" from 0001, cut after its second row or in its third.
+                TempDir state;
+                Journal dead(state.file("quillet"), kGoneProcess);
+                struct stat st;
+                ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+                const std::vector<PlannedRename> plan =
+                    planRun(RenameJob{dir, oldNames, "IMG_", "0001", "1", std::nullopt}, "*");
+                ASSERT_EQ(plan.at(0).to, "IMG_0001.jpg");
+                std::string path;
+                ASSERT_TRUE(dead.begin(dir, {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)},
+                                       plan, path)
+                                .ok());
+                for (std::size_t row = 0; row < 2; ++row)
+                    ASSERT_EQ(::rename((dir + "/" + plan[row].from).c_str(),
+                                       (dir + "/" + plan[row].to).c_str()),
+                              0);
+                if (inTheThird) {
+                    ASSERT_EQ(
+                        ::rename((dir + "/" + plan[2].from).c_str(),
+                                 (dir + "/" + caseChangeTemporaryPrefix(kGoneProcess.pid) + "0")
+                                     .c_str()),
+                        0);
+                }
 
-            Journal journal(state.file("quillet"));
-            ScriptedPrompter prompter;
-            prompter.answerNext(answer);
-            const std::unique_ptr<FileSystem> fs = makePosixFileSystem();
-            recoverInterruptedRuns(*fs, journal, prompter);
-            EXPECT_EQ(testing::snapshotTree(dir), expected);
-            ASSERT_FALSE(prompter.shown().empty());
-            EXPECT_NE(prompter.shown()[0].text.find(" after 2 of 3 files"), std::string::npos)
-                << prompter.shown()[0].text;
-            if (answer == kAnswerFinish) {
-                // The finished run is taken back as a whole by Ctrl+Z.
-                ScriptedPrompter undo;
-                EXPECT_TRUE(undoLastRun(*fs, journal, undo));
-                EXPECT_EQ(testing::snapshotTree(dir), answers[0].second);
+                Journal journal(state.file("quillet"));
+                ScriptedPrompter prompter;
+                prompter.answerNext(answer);
+                const std::unique_ptr<FileSystem> fs = makePosixFileSystem();
+                recoverInterruptedRuns(*fs, journal, prompter);
+                EXPECT_EQ(testing::snapshotTree(dir), expected);
+                ASSERT_FALSE(prompter.shown().empty());
+                EXPECT_NE(prompter.shown()[0].text.find(" after 2 of 3 files"), std::string::npos)
+                    << prompter.shown()[0].text;
+                if (answer == kAnswerFinish) {
+                    // The finished run is taken back as a whole by Ctrl+Z.
+                    ScriptedPrompter undo;
+                    EXPECT_TRUE(undoLastRun(*fs, journal, undo));
+                    EXPECT_EQ(testing::snapshotTree(dir), answers[0].second);
+                }
             }
         }
     }
