@@ -59,6 +59,14 @@ void explain(const RowsOutcome& outcome, Prompter& prompter)
         explainFailure(outcome.error, prompter);
 }
 
+// Whether two names differ in the case of ASCII letters at most.
+bool sameIgnoringCase(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 JournalEnd recoveredEnd(std::size_t done)
 {
     JournalEnd end;
@@ -106,24 +114,33 @@ DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry)
     };
     const auto spelled = [&](const PlannedRename& row, const EntryFacts& file) {
         readSpellings();
-        if (listing == Listing::Unreadable) // a directory the user may write but not read
-            return file.links >= 2 ? Spelled::Both : Spelled::Other;
+        // A directory the user may write but not read: two names that are not spellings of one
+        // name are two, as the file's link count says; anything else is left as it is.
+        if (listing == Listing::Unreadable)
+            return file.links >= 2 && !sameIgnoringCase(row.from, row.to) ? Spelled::Both
+                                                                          : Spelled::Other;
         const bool from = spellings.count(row.from) > 0, to = spellings.count(row.to) > 0;
         return from && to ? Spelled::Both : to ? Spelled::New : Spelled::Other;
     };
 
-    // The temporary name of a change of case the run was cut in, when there is exactly one.
-    const auto asideName = [&]() -> std::optional<std::string> {
+    // The temporary name of a change of case the run was cut in, when there is exactly one;
+    // looked for once.
+    std::optional<std::optional<std::string>> aside;
+    const auto asideName = [&]() -> const std::optional<std::string>& {
+        if (aside)
+            return *aside;
         readSpellings();
         const std::string prefix = caseChangeTemporaryPrefix(entry.process.pid);
-        std::optional<std::string> found;
+        aside.emplace();
         for (const std::string& name : spellings)
             if (name.compare(0, prefix.size(), prefix) == 0) {
-                if (found)
-                    return std::nullopt;
-                found = name;
+                if (*aside) {
+                    aside->reset(); // two: whose is which cannot be told
+                    break;
+                }
+                *aside = name;
             }
-        return found;
+        return *aside;
     };
 
     DiskProgress progress;
@@ -135,13 +152,15 @@ DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry)
         const std::optional<EntryFacts> from = factsOf(dir, plan[row].from);
         if (!from) {
             // Its file left the old name: done (or taken away since), unless it is between
-            // the two steps of a change of case, under the run's one temporary name.
-            if (!factsOf(dir, plan[row].to)) {
-                if (std::optional<std::string> aside = asideName()) {
-                    progress.done = row;
-                    progress.aside = std::move(*aside);
-                    break;
-                }
+            // the two steps of a change of case, under the run's one temporary name. That can
+            // only be the row the run stopped in: the last, or one whose next row still has its
+            // old name. A row above, whose renamed file was taken away since, keeps nothing.
+            const bool stoppedHere =
+                row + 1 == plan.size() || factsOf(dir, plan[row + 1].from).has_value();
+            if (stoppedHere && !factsOf(dir, plan[row].to) && asideName()) {
+                progress.done = row;
+                progress.aside = *asideName();
+                break;
             }
             continue;
         }
@@ -320,7 +339,9 @@ bool recoverInterruptedRuns(FileSystem& fs, Journal& journal, Prompter& prompter
                           kStyleQuestionPutBackFinishLeave);
         const int choice = answer.value_or(kAnswerLeave);
 
-        // Whatever the choice, no file stays under two names and no reservation stays.
+        // Whatever the choice, no file stays under two names, under a temporary name, and no
+        // reservation stays; the lists are read again after any of them.
+        const bool tidies = progress.halfDone || progress.reservation || !progress.aside.empty();
         const FsStatus tidied = tidyInterruptedRow(*dir, entry, progress);
         if (!tidied.ok()) {
             // The journal stays open: the next start asks again.
@@ -328,7 +349,7 @@ bool recoverInterruptedRuns(FileSystem& fs, Journal& journal, Prompter& prompter
             changed = true;
             continue;
         }
-        changed = changed || shownDone != progress.done || progress.done > 0;
+        changed = changed || tidies || progress.done > 0;
         if (choice == kAnswerPutBack) {
             journal.recordEnd(entry.path, recoveredEnd(progress.done));
             journal.recordPutBackStart(entry.path);

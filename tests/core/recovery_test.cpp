@@ -369,6 +369,78 @@ TEST_F(RecoveryTest, ProgressIsReadRightThroughAChainOfNames)
     }
 }
 
+// A change of case goes through a temporary name of the run's process: a run cut between its
+// two steps has the file there. Only the row the run stopped in can be that row, and only one
+// such name can be its file; the start-up gives it its old name back first, and the lists are
+// read again even when no row is renamed. Each row: the rows renamed, what else is done to
+// the directory, the answer, the directory afterwards.
+TEST_F(RecoveryTest, AFileUnderTheRunsTemporaryNameGoesBackToTheRowItWasCutIn)
+{
+    const std::string temporary = caseChangeTemporaryPrefix(kGoneProcess.pid);
+    struct Case
+    {
+        const char* what;
+        std::size_t done;
+        std::vector<std::pair<std::string, std::string>> renames; // by hand, after the rows
+        std::vector<std::string> removed;
+        Tree added;
+        int answer;
+        std::size_t asked; // the rows the box counts renamed
+        Tree expected;
+    };
+    const Case cases[] = {
+        {"cut in the third row",
+         2,
+         {{"c", temporary + "0"}},
+         {},
+         {},
+         kAnswerLeave,
+         2,
+         {{"N0001", "1"}, {"N0002", "2"}, {"c", "3"}}},
+        {"cut in the first row",
+         0,
+         {{"a", temporary + "0"}},
+         {},
+         {},
+         kAnswerLeave,
+         0,
+         {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
+        // The first row has neither name either, but the run went on past it.
+        {"cut in the third row, the first renamed file taken away since",
+         2,
+         {{"c", temporary + "0"}},
+         {"N0001"},
+         {},
+         kAnswerPutBack,
+         2,
+         {{"b", "2"}, {"c", "3"}}},
+        // Nothing is guessed: the row counts as renamed, as one whose file was taken away.
+        {"two temporary names of the process",
+         2,
+         {{"c", temporary + "0"}},
+         {},
+         {{temporary + "9", "older"}},
+         kAnswerLeave,
+         3,
+         {{"N0001", "1"}, {"N0002", "2"}, {temporary + "0", "3"}, {temporary + "9", "older"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAfresh();
+        make({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+        interrupted({"a", "b", "c"}, c.done);
+        for (const auto& [from, to] : c.renames)
+            ASSERT_EQ(::rename(file(from).c_str(), file(to).c_str()), 0);
+        for (const std::string& name : c.removed)
+            ASSERT_EQ(::unlink(file(name).c_str()), 0);
+        make(c.added);
+        m_prompter.answerNext(c.answer);
+        EXPECT_TRUE(recover());
+        expectAskedAfter(c.asked, 3);
+        EXPECT_EQ(tree(), c.expected);
+    }
+}
+
 TEST_F(RecoveryTest, ARunWhoseDirectoryIsGoneOrReplacedIsReportedAndNothingTouched)
 {
     for (bool replaced : {false, true}) {
@@ -493,6 +565,77 @@ TEST(RecoveryOnFoldedCase, ARowThatOnlyChangesCaseIsOneNameUnderTwoSpellings)
                 }
             }
         }
+    }
+}
+
+// A directory the user may write but not read: its spellings cannot be listed, and a row that
+// only changes case, whose file has a second name elsewhere, must not be taken for a file cut
+// with two names (whose old name would be removed: here the file's only name in the
+// directory). Two names that are not spellings of one are still two.
+TEST(RecoveryOnFoldedCase, AnUnreadableDirectoryRemovesNoNameThatMayBeTheOnlyOne)
+{
+    if (const std::string why = testing::TestFuseMount::unavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    // The directory through a handle that cannot list it, as when it is write-only.
+    class Unreadable : public DirectoryHandle
+    {
+    public:
+        explicit Unreadable(std::unique_ptr<DirectoryHandle> inner) : m_inner(std::move(inner)) {}
+        DirectoryIdentity identity() const override { return m_inner->identity(); }
+        FsStatus renameNoReplace(const std::string& from, const std::string& to) override
+        {
+            return m_inner->renameNoReplace(from, to);
+        }
+        FsStatus entryFacts(const std::string& name, EntryFacts& out) override
+        {
+            return m_inner->entryFacts(name, out);
+        }
+        FsStatus removeName(const std::string& name, const EntryFacts& expected) override
+        {
+            return m_inner->removeName(name, expected);
+        }
+        FsStatus listNames(std::vector<std::string>& out) override
+        {
+            out.clear();
+            return {EACCES, kNoFileErrorCode};
+        }
+
+    private:
+        std::unique_ptr<DirectoryHandle> m_inner;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string from, to;
+        bool halfDone;
+    };
+    const Case cases[] = {
+        {"a change of case", "img_0001.jpg", "IMG_0001.jpg", false},
+        {"a cut with two names", "img_0001.jpg", "N0001.jpg", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TestFuseMount mount({"--fold-case"});
+        const std::string dir = mount.path();
+        testing::TempDir outside(dir);
+        const int fd = ::open((dir + "/" + c.from).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::close(fd), 0);
+        // The file's second name: elsewhere, or the run's new name when cut in the middle.
+        const std::string second = c.halfDone ? dir + "/" + c.to : outside.file("keep.jpg");
+        ASSERT_EQ(::link((dir + "/" + c.from).c_str(), second.c_str()), 0);
+
+        JournalEntry entry;
+        entry.process = kGoneProcess;
+        entry.plan = {{c.from, c.to}};
+        FsStatus status;
+        Unreadable handle(makePosixFileSystem()->openDirectory(dir, status));
+        DiskProgress progress = readProgress(handle, entry);
+        EXPECT_EQ(progress.done, 0u);
+        EXPECT_EQ(progress.halfDone, c.halfDone);
+        ASSERT_TRUE(tidyInterruptedRow(handle, entry, progress).ok());
+        struct stat st;
+        EXPECT_EQ(::stat((dir + "/" + c.to).c_str(), &st), 0) << "the file has no name left";
     }
 }
 
