@@ -215,16 +215,17 @@ outer_geometry() {
         END { print x, y, w + 2 * b, h + 2 * b }'
 }
 
-# settled_outer_geometry <window>: outer_geometry once it has stayed the same for half a
-# second. A window manager frames a new window after it is mapped, and the program corrects
-# its size for the frame after that; what counts is where the window comes to rest.
+# settled_outer_geometry <window>: outer_geometry once it has stayed the same for a second.
+# A window manager frames a new window after it is mapped, and the program corrects its size
+# and place for the frame after that; what counts is where the window comes to rest. Half a
+# second was once too short on a loaded machine (the correction came after it).
 settled_outer_geometry() {
     local now last="" same=0
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 80); do
         now=$(outer_geometry "$1")
         if [ "$now" = "$last" ]; then
             same=$((same + 1))
-            [ "$same" -ge 5 ] && break
+            [ "$same" -ge 10 ] && break
         else
             same=0
             last=$now
