@@ -59,9 +59,16 @@ void explain(const RowsOutcome& outcome, Prompter& prompter)
         explainFailure(outcome.error, prompter);
 }
 
-// Whether two names differ in the case of ASCII letters at most.
-bool sameIgnoringCase(std::string_view a, std::string_view b)
+// Whether two names can be spellings of one name on a file system that folds case: they
+// differ in the case of ASCII letters at most, or hold other characters, whose folding (and
+// normalization) is the file system's own.
+bool maySpellOneName(std::string_view a, std::string_view b)
 {
+    const auto ascii = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x80; });
+    };
+    if (!ascii(a) || !ascii(b))
+        return true;
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                               [&](char x, char y) { return lower(x) == lower(y); });
@@ -117,8 +124,8 @@ DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry)
         // A directory the user may write but not read: two names that are not spellings of one
         // name are two, as the file's link count says; anything else is left as it is.
         if (listing == Listing::Unreadable)
-            return file.links >= 2 && !sameIgnoringCase(row.from, row.to) ? Spelled::Both
-                                                                          : Spelled::Other;
+            return file.links >= 2 && !maySpellOneName(row.from, row.to) ? Spelled::Both
+                                                                         : Spelled::Other;
         const bool from = spellings.count(row.from) > 0, to = spellings.count(row.to) > 0;
         return from && to ? Spelled::Both : to ? Spelled::New : Spelled::Other;
     };
@@ -143,6 +150,16 @@ DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry)
         return *aside;
     };
 
+    // An empty file made after the run started: what the run reserves a name with.
+    const auto reservedNow = [&](const EntryFacts& f) {
+        return f.regular && f.size == 0 && f.changedNs >= entry.startedNs;
+    };
+    // Whether the run can have stopped in `row`: it is the last, or the next row still has its
+    // old name. A row above, whose renamed file was taken away since, looks cut too.
+    const auto stoppedIn = [&](std::size_t row) {
+        return row + 1 == plan.size() || factsOf(dir, plan[row + 1].from).has_value();
+    };
+
     DiskProgress progress;
     progress.done = plan.size();
     // Rows whose old name holds another file than the new one does: done, when a later row
@@ -152,14 +169,11 @@ DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry)
         const std::optional<EntryFacts> from = factsOf(dir, plan[row].from);
         if (!from) {
             // Its file left the old name: done (or taken away since), unless it is between
-            // the two steps of a change of case, under the run's one temporary name. That can
-            // only be the row the run stopped in: the last, or one whose next row still has its
-            // old name. A row above, whose renamed file was taken away since, keeps nothing.
-            const bool stoppedHere =
-                row + 1 == plan.size() || factsOf(dir, plan[row + 1].from).has_value();
-            if (stoppedHere && !factsOf(dir, plan[row].to) && asideName()) {
+            // the two steps of a change of case, under the run's one temporary name.
+            if (stoppedIn(row) && !factsOf(dir, plan[row].to) && asideName()) {
                 progress.done = row;
                 progress.aside = *asideName();
+                progress.asideRow = row;
                 break;
             }
             continue;
@@ -171,6 +185,14 @@ DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry)
         }
         if (from->sameFile(*to)) {
             const Spelled names = spelled(plan[row], *from);
+            // Cut in the second step of a change of case where the new name is reserved
+            // first: the reservation under the new spelling, the file under the temporary name.
+            if (names == Spelled::New && reservedNow(*to) && stoppedIn(row) && asideName()) {
+                progress.done = row;
+                progress.aside = *asideName();
+                progress.asideRow = row;
+                break;
+            }
             if (names == Spelled::New)
                 continue; // renamed: only the new spelling is there
             progress.done = row;
@@ -190,14 +212,15 @@ DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry)
     }
     // An empty file made at the new name of row `row` after the run started, while the old
     // name still holds the file: the reservation of the last resort, cut before its rename.
+    // With the row's file under the temporary name, its new name holds nothing else.
     const auto findReservation = [&](std::size_t row) {
         progress.reservation = false;
         if (progress.halfDone || row >= plan.size())
             return;
         const std::optional<EntryFacts> from = factsOf(dir, plan[row].from);
         const std::optional<EntryFacts> to = factsOf(dir, plan[row].to);
-        if (from && to && !from->sameFile(*to) && to->regular && to->size == 0 &&
-            to->changedNs >= entry.startedNs) {
+        const bool aside = !progress.aside.empty() && progress.asideRow == row;
+        if (to && (aside || (from && !from->sameFile(*to))) && reservedNow(*to)) {
             progress.reservation = true;
             progress.extra = *to;
         }
@@ -235,9 +258,11 @@ FsStatus tidyInterruptedRow(DirectoryHandle& dir, const JournalEntry& entry, Dis
         if (!status.ok())
             return status;
         progress.reservation = false;
-    } else if (!progress.aside.empty()) {
-        // Back to the old name: the row is then simply not renamed yet.
-        const FsStatus status = dir.renameNoReplace(progress.aside, entry.plan[progress.done].from);
+    }
+    if (!progress.aside.empty()) {
+        // Back to its own row's old name: that row is then simply not renamed yet.
+        const FsStatus status =
+            dir.renameNoReplace(progress.aside, entry.plan[progress.asideRow].from);
         if (!status.ok())
             return status;
         progress.aside.clear();

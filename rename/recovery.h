@@ -24,9 +24,11 @@ struct DiskProgress
     // holds the empty file the run made. `extra` is that file.
     bool reservation = false;
     EntryFacts extra;
-    // Row `done` was cut between the two steps of a rename that only changes case: its file
-    // is under this temporary name, neither under its old nor under its new one.
+    // Row `asideRow` (`done`, unless a row above turned out not done) was cut between the two
+    // steps of a rename that only changes case: its file is under this temporary name,
+    // neither under its old nor under its new one; its new name may be reserved.
     std::string aside;
+    std::size_t asideRow = 0;
 };
 
 // Reads the progress of `entry`'s plan in `dir`, the directory it renamed in.

@@ -492,8 +492,9 @@ TEST_F(RecoveryTest, ARunOfAProcessStillRunningIsNotAsked)
 // a name finds its file under both spellings. That is one name, not a file cut in the middle
 // with two: the start-up must take neither away, and tells done from not done by the spelling
 // the directory holds. A run cut between the two steps of such a row (its file under a
-// temporary name) gets the file back under its old name first. Each mode is asked the three
-// answers, after two of three rows and in the third; the finished run is then put back.
+// temporary name, the new name perhaps reserved by an empty file) gets the file back under its
+// old name first. Each mode is asked the three answers, after two of three rows and in the
+// third; the finished run is then put back.
 TEST(RecoveryOnFoldedCase, ARowThatOnlyChangesCaseIsOneNameUnderTwoSpellings)
 {
     if (const std::string why = testing::TestFuseMount::unavailable(); !why.empty())
@@ -509,10 +510,18 @@ TEST(RecoveryOnFoldedCase, ARowThatOnlyChangesCaseIsOneNameUnderTwoSpellings)
         {kAnswerLeave, {{"IMG_0001.jpg", "1"}, {"IMG_0002.jpg", "2"}, {"img_0003.jpg", "3"}}},
     };
     for (const std::vector<std::string>& mode : modes) {
-        for (const bool inTheThird : {false, true}) {
+        enum Cut
+        {
+            AfterTwo,
+            InTheThird,
+            InTheThirdsReservation,
+        };
+        for (const Cut cut : {AfterTwo, InTheThird, InTheThirdsReservation}) {
             for (const auto& [answer, expected] : answers) {
                 SCOPED_TRACE(mode.size() == 1 ? "folding ext4" : "FAT");
-                SCOPED_TRACE(inTheThird ? "cut in the third row" : "cut after two rows");
+                SCOPED_TRACE(cut == AfterTwo     ? "cut after two rows"
+                             : cut == InTheThird ? "cut in the third row"
+                                                 : "cut in the third row's reservation");
                 SCOPED_TRACE(answer);
                 testing::TestFuseMount mount(mode);
                 const std::string dir = mount.path();
@@ -540,12 +549,18 @@ TEST(RecoveryOnFoldedCase, ARowThatOnlyChangesCaseIsOneNameUnderTwoSpellings)
                     ASSERT_EQ(::rename((dir + "/" + plan[row].from).c_str(),
                                        (dir + "/" + plan[row].to).c_str()),
                               0);
-                if (inTheThird) {
+                if (cut != AfterTwo) {
                     ASSERT_EQ(
                         ::rename((dir + "/" + plan[2].from).c_str(),
                                  (dir + "/" + caseChangeTemporaryPrefix(kGoneProcess.pid) + "0")
                                      .c_str()),
                         0);
+                }
+                if (cut == InTheThirdsReservation) {
+                    const int reserved = ::open((dir + "/" + plan[2].to).c_str(),
+                                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                    ASSERT_GE(reserved, 0);
+                    ASSERT_EQ(::close(reserved), 0);
                 }
 
                 Journal journal(state.file("quillet"));
@@ -571,7 +586,8 @@ TEST(RecoveryOnFoldedCase, ARowThatOnlyChangesCaseIsOneNameUnderTwoSpellings)
 // A directory the user may write but not read: its spellings cannot be listed, and a row that
 // only changes case, whose file has a second name elsewhere, must not be taken for a file cut
 // with two names (whose old name would be removed: here the file's only name in the
-// directory). Two names that are not spellings of one are still two.
+// directory). Two names that are not spellings of one are still two; names outside ASCII may
+// be spellings of one on some file systems, and are left as they are.
 TEST(RecoveryOnFoldedCase, AnUnreadableDirectoryRemovesNoNameThatMayBeTheOnlyOne)
 {
     if (const std::string why = testing::TestFuseMount::unavailable(); !why.empty())
@@ -607,11 +623,14 @@ TEST(RecoveryOnFoldedCase, AnUnreadableDirectoryRemovesNoNameThatMayBeTheOnlyOne
     {
         const char* what;
         std::string from, to;
+        bool secondAtNewName; // else elsewhere
         bool halfDone;
     };
     const Case cases[] = {
-        {"a change of case", "img_0001.jpg", "IMG_0001.jpg", false},
-        {"a cut with two names", "img_0001.jpg", "N0001.jpg", true},
+        {"a change of case", "img_0001.jpg", "IMG_0001.jpg", false, false},
+        {"a cut with two names", "img_0001.jpg", "N0001.jpg", true, true},
+        // Whether a file system folds these is its own matter (this one does not): left.
+        {"a change of case outside ASCII", "\xc3\xa9.jpg", "\xc3\x89.jpg", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -622,7 +641,7 @@ TEST(RecoveryOnFoldedCase, AnUnreadableDirectoryRemovesNoNameThatMayBeTheOnlyOne
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::close(fd), 0);
         // The file's second name: elsewhere, or the run's new name when cut in the middle.
-        const std::string second = c.halfDone ? dir + "/" + c.to : outside.file("keep.jpg");
+        const std::string second = c.secondAtNewName ? dir + "/" + c.to : outside.file("keep.jpg");
         ASSERT_EQ(::link((dir + "/" + c.from).c_str(), second.c_str()), 0);
 
         JournalEntry entry;
