@@ -1,4 +1,5 @@
 #include "platform/file_system.h"
+#include "platform/posix_entries.h"
 #include "platform/posix_mounts.h"
 #include "platform/posix_rename.h"
 
@@ -73,23 +74,13 @@ FsStatus listEntries(const std::string& dir, std::vector<std::string>* files,
         return listingFailure(err);
     }
     identity = {std::uint64_t(self.st_dev), std::uint64_t(self.st_ino)};
-    int err = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(d);
-        if (!entry) {
-            err = errno;
-            break;
-        }
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
-        const EntryKind kind = kindOf(fd, *entry);
+    const int err = posix::forEachEntry(d, [&](const dirent& entry) {
+        const EntryKind kind = kindOf(fd, entry);
         if (kind == EntryKind::File && files)
-            files->emplace_back(name);
+            files->emplace_back(entry.d_name);
         else if (kind == EntryKind::Directory && directories)
-            directories->emplace_back(name);
-    }
+            directories->emplace_back(entry.d_name);
+    });
     ::closedir(d);
     if (err != 0) {
         // Half a listing would offer files to rename as if they were all there were.

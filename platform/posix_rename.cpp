@@ -1,8 +1,9 @@
 #include "platform/posix_rename.h"
 
+#include "platform/posix_entries.h"
+
 #include <atomic>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -354,18 +355,8 @@ public:
             ::close(fd);
             return failure(m_fd, err);
         }
-        int err = 0;
-        for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(d);
-            if (!entry) {
-                err = errno;
-                break;
-            }
-            const char* name = entry->d_name;
-            if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
-                out.emplace_back(name);
-        }
+        const int err =
+            forEachEntry(d, [&](const dirent& entry) { out.emplace_back(entry.d_name); });
         ::closedir(d);
         if (err != 0) {
             out.clear();
