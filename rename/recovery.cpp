@@ -162,6 +162,11 @@ DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry)
 
     DiskProgress progress;
     progress.done = plan.size();
+    const auto cutAside = [&](std::size_t row) {
+        progress.done = row;
+        progress.aside = *asideName();
+        progress.asideRow = row;
+    };
     // Rows whose old name holds another file than the new one does: done, when a later row
     // that was done too took the old name; not done otherwise.
     std::vector<std::pair<std::size_t, std::size_t>> reused; // row, the row that took its name
@@ -171,9 +176,7 @@ DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry)
             // Its file left the old name: done (or taken away since), unless it is between
             // the two steps of a change of case, under the run's one temporary name.
             if (stoppedIn(row) && !factsOf(dir, plan[row].to) && asideName()) {
-                progress.done = row;
-                progress.aside = *asideName();
-                progress.asideRow = row;
+                cutAside(row);
                 break;
             }
             continue;
@@ -185,16 +188,15 @@ DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry)
         }
         if (from->sameFile(*to)) {
             const Spelled names = spelled(plan[row], *from);
-            // Cut in the second step of a change of case where the new name is reserved
-            // first: the reservation under the new spelling, the file under the temporary name.
-            if (names == Spelled::New && reservedNow(*to) && stoppedIn(row) && asideName()) {
-                progress.done = row;
-                progress.aside = *asideName();
-                progress.asideRow = row;
-                break;
+            if (names == Spelled::New) {
+                // Renamed: only the new spelling is there. Unless that is the reservation of
+                // the second step of a change of case, with the file under the temporary name.
+                if (reservedNow(*to) && stoppedIn(row) && asideName()) {
+                    cutAside(row);
+                    break;
+                }
+                continue;
             }
-            if (names == Spelled::New)
-                continue; // renamed: only the new spelling is there
             progress.done = row;
             // Otherwise not renamed yet, or its file cannot be told apart: nothing is removed.
             if (names == Spelled::Both) {

@@ -50,6 +50,21 @@ class Failure(Exception):
     pass
 
 
+def program_window(pid):
+    """The program `pid` on the accessibility bus, and its main window, once both are there."""
+    app = wait_for(f"process {pid} on the accessibility bus", 20, lambda: find_application(pid))
+    return app, wait_for(f"the window {MAIN_TITLE!r}", 10, lambda: window(app, MAIN_TITLE))
+
+
+def exit_on_failure(script, body):
+    """Runs body(); a Failure is printed under the script's name and ends it with status 1."""
+    try:
+        body()
+    except Failure as e:
+        print(f"{script}: {e}", file=sys.stderr)
+        sys.exit(1)
+
+
 def pump(seconds):
     """Lets the bus deliver events for a while."""
     context = GLib.MainContext.default()
@@ -276,9 +291,9 @@ def main():
         sys.exit(__doc__)
     pid = int(sys.argv[1])
     wanted = sys.argv[2:]
-    try:
-        app = wait_for(f"process {pid} on the accessibility bus", 20, lambda: find_application(pid))
-        main_window = wait_for(f"the window {MAIN_TITLE!r}", 10, lambda: window(app, MAIN_TITLE))
+
+    def job():
+        app, main_window = program_window(pid)
         # The file list is filled by the program's first reading of the directory; found
         # here by what it shows, so that a list without its name fails on the names below.
         wait_for(
@@ -292,9 +307,8 @@ def main():
         controls, status = check_controls(main_window)
         check_status_announced(controls, status)
         run_job(app, main_window, controls, wanted)
-    except Failure as e:
-        print(f"atspi_job: {e}", file=sys.stderr)
-        sys.exit(1)
+
+    exit_on_failure("atspi_job", job)
 
 
 if __name__ == "__main__":

@@ -25,9 +25,8 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-from atspi_job import Failure, children, find_application, wait_for, window
+from atspi_job import Failure, children, exit_on_failure, program_window, wait_for
 
-MAIN_TITLE = "Quillet 1.32"
 PROGRESS = re.compile(r"Renaming file (\d+) of (\d+): (.*)")
 SAMPLE_SECONDS = 0.5
 
@@ -96,15 +95,14 @@ def main():
     if len(sys.argv) != 5:
         sys.exit(__doc__)
     pid, shots, total, pattern = int(sys.argv[1]), sys.argv[2], int(sys.argv[3]), sys.argv[4]
-    try:
-        app = wait_for(f"process {pid} on the accessibility bus", 20, lambda: find_application(pid))
-        main_window = wait_for(f"the window {MAIN_TITLE!r}", 10, lambda: window(app, MAIN_TITLE))
+
+    def job():
+        _, main_window = program_window(pid)
         bar = status_bar(main_window)
         print("ready", flush=True)
         watch(bar, shots, total, pattern)
-    except Failure as e:
-        print(f"progress_watch: {e}", file=sys.stderr)
-        sys.exit(1)
+
+    exit_on_failure("progress_watch", job)
 
 
 if __name__ == "__main__":
