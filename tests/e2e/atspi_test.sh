@@ -19,7 +19,7 @@ done
 (cd "$work/files" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$binary") &
 app_pid=$!
 # Only the window's appearance is waited for here; from now on the test talks AT-SPI alone.
-wait_window 15 --onlyvisible --name '^Quillet 1\.32$' >/dev/null || fail "no main window"
+wait_main_window 15 >/dev/null || fail "no main window"
 
 # In the background: a signal to the test is handled at once, not when the job ends.
 timeout 120 "$python" "$e2e_dir/atspi_job.py" "$app_pid" b.txt d.txt &

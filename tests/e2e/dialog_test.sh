@@ -40,7 +40,7 @@ mkdir "$work/files"
 touch "$work/files/A.TXT" "$work/files/B.TXT"
 (cd "$work/files" && exec "$binary") &
 app_pid=$!
-main=$(wait_window 15 --onlyvisible --name '^Quillet 1\.32$') || fail "no main window"
+main=$(wait_main_window 15) || fail "no main window"
 settled_outer_geometry "$main" >/dev/null
 xdotool windowfocus --sync "$main"
 # Shift on SELECT adds every file: RENAME opens the dialog only for a non-empty list.

@@ -36,7 +36,7 @@ for row in "${cases[@]}"; do
     done
     (cd "$dir" && exec "$binary") &
     app_pid=$!
-    main=$(wait_window 15 --onlyvisible --name '^Quillet 1\.32$') || fail "no main window"
+    main=$(wait_main_window 15) || fail "no main window"
     # What a desktop does for a new window; the bare server gives the keyboard to the window
     # under the pointer.
     xdotool windowfocus --sync "$main"

@@ -12,7 +12,7 @@ run_program() { # run_program <dir> <prefix>: starts quillet in <dir>, prefix ty
     local dir=$1 prefix=$2
     (cd "$dir" && exec "$binary") &
     app_pid=$!
-    main=$(wait_window 15 --onlyvisible --name '^Quillet 1\.32$') || fail "no main window"
+    main=$(wait_main_window 15) || fail "no main window"
     sleep 0.5
     xdotool windowfocus --sync "$main"
     # The prefix box is at 248,136 (121 x 19); SELECT at 224,248 (161 x 25).

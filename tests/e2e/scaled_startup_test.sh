@@ -133,7 +133,7 @@ for factor in 1 1.5 2; do
     done
     [ -z "$problem" ] || fail "at $factor the splash is not $(basename "$art"); $problem"
 
-    main=$(wait_window 10 --onlyvisible --name '^Quillet 1\.32$') || fail "$factor: no main window"
+    main=$(wait_main_window 10) || fail "$factor: no main window"
     settled_outer_geometry "$main" >/dev/null
     read -r cx cy _ _ < <(client_geometry "$main")
     mapfile -t points < <(device_points "$factor" "${background_points[@]}")

@@ -76,7 +76,7 @@ wait_alive 100 "$fs_pid" mounted ||
 start_accessibility_bus
 (cd "$mnt" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$binary") &
 app_pid=$!
-main=$(wait_window 15 --onlyvisible --name '^Quillet 1\.32$') || fail "no main window"
+main=$(wait_main_window 15) || fail "no main window"
 sleep 0.5
 
 wait_ready() { # wait_ready <output file> <pid> <what>: until the helper has printed "ready"

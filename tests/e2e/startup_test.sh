@@ -28,7 +28,7 @@ case "$title" in
 *'"Quillet"'*) fail "the splash is titled: $title" ;;
 esac
 
-main=$(wait_window 10 --onlyvisible --name '^Quillet 1\.32$') || fail "no main window"
+main=$(wait_main_window 10) || fail "no main window"
 # The outer size counts the frame: a window manager's title bar and borders come out of the
 # client area, not on top of the 640 x 476.
 read -r x y w h < <(settled_outer_geometry "$main")

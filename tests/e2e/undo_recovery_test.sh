@@ -11,7 +11,7 @@ listing() { (cd "$1" && ls -1 | LC_ALL=C sort | md5sum | cut -d' ' -f1); }
 start_program() { # start_program <dir>: starts quillet in <dir> and waits for its window
     (cd "$1" && exec "$binary") &
     app_pid=$!
-    main=$(wait_window 15 --onlyvisible --name '^Quillet 1\.32$') || fail "no main window"
+    main=$(wait_main_window 15) || fail "no main window"
     sleep 0.5
 }
 

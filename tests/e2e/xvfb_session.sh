@@ -178,6 +178,22 @@ wait_window() {
     return 1
 }
 
+# wait_main_window <seconds>: prints the program's main window. A message box has the same
+# title and can be on the screen with it, from the start (the question about an interrupted
+# run); the box is transient for the main window, the main window for none.
+wait_main_window() {
+    local id
+    for _ in $(seq 1 $(($1 * 10))); do
+        for id in $(xdotool search --onlyvisible --name '^Quillet 1\.32$' 2>/dev/null); do
+            # A window gone between the search and the question is neither.
+            xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'not found' &&
+                echo "$id" && return 0
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
 # client_geometry <window>: prints "x y width height" of the client area, x and y on the
 # screen. Under a window manager the client sits inside a frame; this is the inside.
 client_geometry() {
