@@ -3,6 +3,7 @@
 #include "app/resources.h"
 #include "app/select_form.h"
 #include "app/splash_form.h"
+#include "platform/allocator.h"
 #include "platform/file_system.h"
 #include "platform/qt_fonts.h"
 #include "platform/qt_prompter.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char** argv)
 {
+    quillet::configureAllocator();
     // The command line is read before Qt starts, so --help and --version need no display.
     const quillet::CommandLine command = quillet::parseCommandLine(argc, argv);
     switch (command.action) {

@@ -4,6 +4,7 @@
 #include "browse/file_list.h"
 #include "browse/natural_order.h"
 #include "browse/wildcard.h"
+#include "platform/allocator.h"
 #include "platform/file_system.h"
 #include "support/readdir_baseline.h"
 #include "support/temp_dir.h"
@@ -91,6 +92,8 @@ BENCHMARK_CAPTURE(BM_FileListNames, jpg, "*.jpg")->Arg(32767)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
+    // The program's own allocator settings, so that what is measured is what users get.
+    quillet::configureAllocator();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -10,6 +10,7 @@
 //
 //   build/bench/bench_rename --benchmark_repetitions=5 --benchmark_report_aggregates_only
 
+#include "platform/allocator.h"
 #include "platform/file_system.h"
 #include "rename/journal.h"
 #include "rename/journal_run.h"
@@ -203,6 +204,8 @@ std::string filesystemType(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    // The program's own allocator settings, so that what is measured is what users get.
+    quillet::configureAllocator();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

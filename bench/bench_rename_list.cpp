@@ -28,6 +28,7 @@
 #include "app/select_form.h"
 #include "browse/dir_list_widget.h"
 #include "browse/name_list_model.h"
+#include "platform/allocator.h"
 #include "platform/file_system.h"
 #include "rename/journal.h"
 #include "rename/target_names.h"
@@ -486,6 +487,8 @@ void reportMemory(int count)
 
 int main(int argc, char** argv)
 {
+    // The program's own allocator settings, so that what is measured is what users get.
+    quillet::configureAllocator();
     // Real widgets without a display, with the fonts the widget tests use.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
