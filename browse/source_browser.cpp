@@ -152,7 +152,9 @@ FsStatus SourceBrowser::listFileList(const std::string& dir, const std::string& 
     if (!status.ok())
         return status;
     listing.identity = read->identity;
-    listing.names = fileListNames(read->files, pattern, m_showHidden);
+    // Choosing and ordering tens of thousands of names takes milliseconds too: off the
+    // user-interface thread like the reading (most often on the thread that read the names).
+    m_view.runWork([&] { listing.names = fileListNames(read->files, pattern, m_showHidden); });
     // Rows are addressed with 16-bit indices: the natural order's first names are kept.
     if (listing.names.size() > std::size_t(kMaxEntries)) {
         listing.names.resize(std::size_t(kMaxEntries));
