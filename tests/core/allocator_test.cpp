@@ -8,16 +8,20 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUILLET_OWN_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUILLET_OWN_ALLOCATOR 1
-#endif
-#endif
-
 namespace quillet {
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizerAllocator = true;
+#else
+constexpr bool kSanitizerAllocator = false;
+#endif
+#else
+constexpr bool kSanitizerAllocator = false;
+#endif
 
 long minorFaults()
 {
@@ -51,16 +55,14 @@ long faultsOfLastRound(int rounds)
 
 TEST(Allocator, ListsOfTheNextChangeOfDirectoryReuseTheMemoryOfTheLast)
 {
-#if defined(QUILLET_OWN_ALLOCATOR)
-    GTEST_SKIP() << "the sanitizer brings an allocator of its own";
-#else
+    if (kSanitizerAllocator)
+        GTEST_SKIP() << "the sanitizer brings an allocator of its own";
     configureAllocator();
     long faults = -1;
     // A thread of its own, as the listing's and the sort's are: it has an arena of its own.
     std::thread([&] { faults = faultsOfLastRound(4); }).join();
     // Six megabytes are 1536 pages; a few page faults for the allocator's own bookkeeping.
     EXPECT_LT(faults, 64);
-#endif
 }
 
 } // namespace
