@@ -154,10 +154,20 @@ DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry)
     const auto reservedNow = [&](const EntryFacts& f) {
         return f.regular && f.size == 0 && f.changedNs >= entry.startedNs;
     };
+    // What a row's old name holds, looked up once: the row above asks first, then the loop.
+    std::size_t knownRow = plan.size();
+    std::optional<EntryFacts> knownFrom;
+    const auto fromOf = [&](std::size_t row) {
+        if (row != knownRow) {
+            knownRow = row;
+            knownFrom = factsOf(dir, plan[row].from);
+        }
+        return knownFrom;
+    };
     // Whether the run can have stopped in `row`: it is the last, or the next row still has its
     // old name. A row above, whose renamed file was taken away since, looks cut too.
     const auto stoppedIn = [&](std::size_t row) {
-        return row + 1 == plan.size() || factsOf(dir, plan[row + 1].from).has_value();
+        return row + 1 == plan.size() || fromOf(row + 1).has_value();
     };
 
     DiskProgress progress;
@@ -171,7 +181,7 @@ DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry)
     // that was done too took the old name; not done otherwise.
     std::vector<std::pair<std::size_t, std::size_t>> reused; // row, the row that took its name
     for (std::size_t row = 0; row < plan.size(); ++row) {
-        const std::optional<EntryFacts> from = factsOf(dir, plan[row].from);
+        const std::optional<EntryFacts> from = fromOf(row);
         if (!from) {
             // Its file left the old name: done (or taken away since), unless it is between
             // the two steps of a change of case, under the run's one temporary name.
