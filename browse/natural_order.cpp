@@ -4,6 +4,7 @@
 #include "platform/parallel.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <numeric>
@@ -169,6 +170,44 @@ struct Run
     std::vector<Entry> entries;
 };
 
+// Sorts entries by their prefixes, a byte at a time from the last (a stable counting sort per
+// byte; a byte all of them share orders nothing and is skipped), then each stretch of equal
+// prefixes by the rest of its keys. The result is EntryLess's order: most names of a directory
+// differ within the prefix, and a comparison sort spends most of its time deciding what eight
+// byte sorts decide without a single comparison.
+void sortEntries(std::vector<Entry>& entries, const std::vector<std::string>& names)
+{
+    const EntryLess less{names};
+    const std::size_t n = entries.size();
+    if (n < 256) {
+        std::sort(entries.begin(), entries.end(), less);
+        return;
+    }
+    std::array<std::array<std::uint32_t, 256>, 8> counts{};
+    for (const Entry& e : entries)
+        for (std::size_t b = 0; b < 8; ++b)
+            ++counts[b][(e.prefix >> (8 * b)) & 0xFF];
+    std::vector<Entry> spare(n);
+    for (std::size_t b = 0; b < 8; ++b) {
+        std::array<std::uint32_t, 256>& at = counts[b];
+        if (at[(entries.front().prefix >> (8 * b)) & 0xFF] == n)
+            continue;
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : at)
+            sum += std::exchange(c, sum);
+        for (const Entry& e : entries)
+            spare[at[(e.prefix >> (8 * b)) & 0xFF]++] = e;
+        entries.swap(spare);
+    }
+    for (auto first = entries.begin(); first != entries.end();) {
+        const auto last = std::find_if(first + 1, entries.end(),
+                                       [&](const Entry& e) { return e.prefix != first->prefix; });
+        if (last - first > 1)
+            std::sort(first, last, less);
+        first = last;
+    }
+}
+
 // Keys the names numbered rows[0 .. count - 1] and sorts them.
 void sortRun(Run& run, const std::vector<std::string>& names, const std::uint32_t* rows,
              std::size_t count)
@@ -196,19 +235,24 @@ void sortRun(Run& run, const std::vector<std::string>& names, const std::uint32_
     }
     run.shared = same;
     moveKeyStarts(run.entries, std::ptrdiff_t(same));
-    std::sort(run.entries.begin(), run.entries.end(), EntryLess{names});
+    sortEntries(run.entries, names);
 }
 
-// The sorted runs merged into one order: every key started after the bytes all runs share,
-// then the runs merged in pairs, the pairs of each round at once. The order is total, so the
-// result is the one a single sort gives.
-std::vector<Entry> mergeRuns(std::vector<Run>& runs, const std::vector<std::string>& names)
+// The sorted runs merged: emit(position, entry) is called once for every entry, with its place
+// in the whole order, from `pieces` threads at once. Every key is first started after the
+// bytes all runs share; the order is then cut into pieces at entries sampled from every run
+// (runs can hold stretches of the order, as a directory listed in the order its files were
+// made gives them), and each piece merges its share of every run and hands it out. The order
+// is total, so the result is the one a single sort gives.
+template <class Emit>
+void mergeRuns(std::vector<Run>& runs, const std::vector<std::string>& names, std::size_t pieces,
+               const Emit& emit)
 {
     // An empty run has no first key to share bytes with: left in, it would cost every key
     // the start they share.
     std::erase_if(runs, [](const Run& r) { return r.entries.empty(); });
     if (runs.empty())
-        return {};
+        return;
     std::size_t common = runs.front().shared;
     const char* const reference = runs.front().keys.get();
     for (const Run& r : runs) {
@@ -216,43 +260,51 @@ std::vector<Entry> mergeRuns(std::vector<Run>& runs, const std::vector<std::stri
         common =
             std::size_t(std::mismatch(reference, reference + n, r.keys.get()).first - reference);
     }
-    runInParallel(runs.size(), [&](std::size_t i) {
-        Run& r = runs[i];
-        if (r.shared != common)
-            moveKeyStarts(r.entries, std::ptrdiff_t(common) - std::ptrdiff_t(r.shared));
-    });
-    if (runs.size() == 1)
-        return std::move(runs.front().entries);
-
-    std::vector<std::size_t> bounds{0};
-    std::size_t total = 0;
-    for (const Run& r : runs)
-        bounds.push_back(total += r.entries.size());
-    std::vector<Entry> from(total), to(total);
-    runInParallel(runs.size(), [&](std::size_t i) {
-        std::copy(runs[i].entries.begin(), runs[i].entries.end(),
-                  from.begin() + std::ptrdiff_t(bounds[i]));
-    });
-    const EntryLess less{names};
-    while (bounds.size() > 2) {
-        const std::size_t stretches = bounds.size() - 1;
-        runInParallel((stretches + 1) / 2, [&](std::size_t pair) {
-            const auto at = [&](std::vector<Entry>& v, std::size_t b) {
-                return v.begin() + std::ptrdiff_t(bounds[std::min(b, stretches)]);
-            };
-            const std::size_t a = 2 * pair;
-            std::merge(at(from, a), at(from, a + 1), at(from, a + 1), at(from, a + 2), at(to, a),
-                       less);
+    if (std::any_of(runs.begin(), runs.end(), [&](const Run& r) { return r.shared != common; }))
+        runInParallel(runs.size(), [&](std::size_t i) {
+            Run& r = runs[i];
+            if (r.shared != common)
+                moveKeyStarts(r.entries, std::ptrdiff_t(common) - std::ptrdiff_t(r.shared));
         });
-        std::vector<std::size_t> merged;
-        for (std::size_t b = 0; b < bounds.size(); b += 2)
-            merged.push_back(bounds[b]);
-        if (merged.back() != total)
-            merged.push_back(total);
-        bounds = std::move(merged);
-        from.swap(to);
-    }
-    return from;
+
+    const EntryLess less{names};
+    constexpr std::size_t kSamplesPerPiece = 16;
+    std::vector<Entry> samples;
+    for (const Run& r : runs)
+        for (std::size_t k = 1; k < pieces * kSamplesPerPiece; ++k)
+            samples.push_back(r.entries[r.entries.size() * k / (pieces * kSamplesPerPiece)]);
+    std::sort(samples.begin(), samples.end(), less);
+    // cuts[p][r]: where piece p starts in run r (the first entry not below its sample).
+    std::vector<std::vector<std::size_t>> cuts(pieces + 1, std::vector<std::size_t>(runs.size()));
+    std::vector<std::size_t> starts(pieces + 1, 0);
+    for (std::size_t p = 0; p <= pieces; ++p)
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            const std::vector<Entry>& entries = runs[r].entries;
+            std::size_t cut = p == 0 ? 0 : entries.size();
+            if (p > 0 && p < pieces) {
+                const Entry& sample = samples[samples.size() * p / pieces];
+                cut = std::size_t(std::lower_bound(entries.begin(), entries.end(), sample, less) -
+                                  entries.begin());
+            }
+            cuts[p][r] = cut;
+            starts[p] += cut;
+        }
+    runInParallel(pieces, [&](std::size_t p) {
+        std::vector<std::pair<const Entry*, const Entry*>> heads;
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            if (cuts[p][r] < cuts[p + 1][r])
+                heads.emplace_back(runs[r].entries.data() + cuts[p][r],
+                                   runs[r].entries.data() + cuts[p + 1][r]);
+        for (std::size_t at = starts[p]; !heads.empty(); ++at) {
+            std::size_t best = 0;
+            for (std::size_t h = 1; h < heads.size(); ++h)
+                if (less(*heads[h].first, *heads[best].first))
+                    best = h;
+            emit(at, *heads[best].first);
+            if (++heads[best].first == heads[best].second)
+                heads.erase(heads.begin() + std::ptrdiff_t(best));
+        }
+    });
 }
 
 // The parts a list of `count` names is sorted in. A directory of tens of thousands of names is
@@ -277,9 +329,7 @@ std::vector<std::uint32_t> naturalOrder(const std::vector<std::string>& names,
         const std::size_t end = rows.size() * (p + 1) / parts;
         sortRun(runs[p], names, rows.data() + begin, end - begin);
     });
-    const std::vector<Entry> order = mergeRuns(runs, names);
-    for (std::size_t i = 0; i < order.size(); ++i)
-        rows[i] = order[i].index;
+    mergeRuns(runs, names, parts, [&](std::size_t at, const Entry& e) { rows[at] = e.index; });
     return rows;
 }
 
@@ -338,14 +388,12 @@ std::vector<std::string> sortedNatural(const std::vector<std::string>& names,
                 rows.push_back(std::uint32_t(i));
         sortRun(runs[p], names, rows.data(), rows.size());
     });
-    const std::vector<Entry> order = mergeRuns(runs, names);
-    std::vector<std::string> sorted(order.size());
-    const std::size_t copies = partsFor(sorted.size());
-    runInParallel(copies, [&](std::size_t p) {
-        const std::size_t n = sorted.size();
-        for (std::size_t i = n * p / copies; i < n * (p + 1) / copies; ++i)
-            sorted[i] = names[order[i].index];
-    });
+    std::size_t kept = 0;
+    for (const Run& r : runs)
+        kept += r.entries.size();
+    std::vector<std::string> sorted(kept);
+    mergeRuns(runs, names, partsFor(kept),
+              [&](std::size_t at, const Entry& e) { sorted[at] = names[e.index]; });
     return sorted;
 }
 
