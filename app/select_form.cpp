@@ -8,6 +8,7 @@
 #include "browse/file_drop_view.h"
 #include "browse/name_list_model.h"
 #include "browse/pattern_edit.h"
+#include "browse/row_list_view.h"
 #include "browse/wildcard.h"
 #include "dialogs/extension.h"
 #include "platform/prompter.h"
@@ -131,12 +132,11 @@ void SelectForm::createControls()
     setBackground(Dir1, peach);
 
     m_nameModel = new NameListModel(m_browser.fileNames(), this);
-    NameList = new QListView(this);
+    NameList = new RowListView(this);
     NameList->setModel(m_nameModel);
     place(NameList, MainWindowControl::NameList);
     setBackground(NameList, peach);
     NameList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    NameList->setUniformItemSizes(true);
     NameList->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     FiltSt = textBox(new PatternEdit(QStringLiteral("*.*"), this), MainWindowControl::FiltSt);
@@ -172,7 +172,7 @@ void SelectForm::createControls()
     Cancelar->setFont(arialFont(9.75, false));
 
     m_numberModel = new NameListModel(m_renameList.numbers(), &NumberToText, this);
-    List1 = new QListView(this);
+    List1 = new RowListView(this);
     List1->setModel(m_numberModel);
     place(List1, MainWindowControl::List1);
     setBackground(List1, orange);
@@ -188,7 +188,6 @@ void SelectForm::createControls()
     for (QListView* list : {List1, static_cast<QListView*>(RenFiles)}) {
         // Not tab stops: they get the focus by mouse only.
         list->setFocusPolicy(Qt::ClickFocus);
-        list->setUniformItemSizes(true);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         // One scroll step per row, so the scroll position is the first visible row.
         list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);

@@ -22,7 +22,7 @@ bool holdsLocalFiles(const QMimeData* data)
 
 } // namespace
 
-FileDropView::FileDropView(QWidget* parent) : QListView(parent)
+FileDropView::FileDropView(QWidget* parent) : RowListView(parent)
 {
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);

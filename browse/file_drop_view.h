@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QListView>
+#include "browse/row_list_view.h"
+
 #include <string>
 #include <vector>
 
@@ -8,7 +9,7 @@ namespace quillet {
 
 // A list view that takes files dropped from a file manager (text/uri-list) and reports their
 // local paths, as native bytes, in the order they were dropped.
-class FileDropView : public QListView
+class FileDropView : public RowListView
 {
     Q_OBJECT
 public:
