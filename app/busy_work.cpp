@@ -12,6 +12,28 @@
 
 namespace quillet {
 
+namespace {
+
+// The thread all such work runs on: one, kept for the program's life. Starting a thread for
+// each piece would cost about a millisecond here, as much as a small directory takes to read;
+// and the application's pool hands tasks to its idle threads in turn, so a reading would
+// move from processor to processor. A large directory reads a quarter faster and more on the
+// processor that read the last one (12 against 15-17 ms for 32767 names here): the kernel
+// keeps what it allocates for a reading with each processor.
+class WorkThread : public QThreadPool
+{
+public:
+    WorkThread()
+    {
+        setMaxThreadCount(1);
+        setExpiryTimeout(-1);
+    }
+};
+
+Q_GLOBAL_STATIC(WorkThread, workThread)
+
+} // namespace
+
 BusyWork::BusyWork(QWidget* quitButton, std::function<void(StopKind)> stop)
     : m_quitButton(quitButton), m_stop(std::move(stop))
 {
@@ -23,10 +45,7 @@ void BusyWork::run(const std::function<void()>& work)
     std::atomic<bool> finished = false;
     QSemaphore gone; // released once the work no longer touches this frame
     qApp->installEventFilter(this);
-    // On a thread of the application's pool, kept between two pieces of work: starting a
-    // thread of its own each time costs about a millisecond here, as much as a small
-    // directory takes to read.
-    QThreadPool::globalInstance()->start([&] {
+    workThread()->start([&] {
         work();
         finished = true;
         // Queued: the loop is told from its own thread, also when the work was instant.

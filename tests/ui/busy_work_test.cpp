@@ -3,10 +3,13 @@
 #include "app/busy_work.h"
 
 #include <QApplication>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -38,6 +41,33 @@ TEST(BusyWorkTest, WorkIsWaitedForAndAskedToStopWhenTheApplicationQuits)
         ASSERT_EQ(stops.size(), 1u);
         EXPECT_EQ(stops.front(), BusyWork::StopKind::Quit);
     }
+}
+
+// A reading of a large directory is faster on the processor that did the last one, and a
+// thread that is woken again tends to stay on its processor: every piece of work takes the
+// same thread, also when the application's pool keeps several idle ones, which it hands tasks
+// to in turn.
+TEST(BusyWorkTest, EveryPieceOfWorkRunsOnTheSameThread)
+{
+    QSemaphore started, release;
+    for (int i = 0; i < 4; ++i)
+        QThreadPool::globalInstance()->start([&] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(4);
+    release.release(4);
+    // Four idle threads in the pool (waiting for the pool to be done would end them).
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    std::set<std::thread::id> threads;
+    for (int i = 0; i < 8; ++i) {
+        BusyWork(nullptr, nullptr).run([&] { threads.insert(std::this_thread::get_id()); });
+        // The window's own work between two readings: the last thread is idle again by then.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_NE(*threads.begin(), std::this_thread::get_id());
 }
 
 } // namespace
