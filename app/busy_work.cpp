@@ -32,6 +32,11 @@ public:
 
 Q_GLOBAL_STATIC(WorkThread, workThread)
 
+// Pieces of work under way, one inside the other's event loop (the user-interface thread's).
+// None of the program's own paths starts one there, but one that did must not wait on the
+// one thread for the work around it to end: it runs on the application's pool instead.
+int g_running = 0;
+
 } // namespace
 
 BusyWork::BusyWork(QWidget* quitButton, std::function<void(StopKind)> stop)
@@ -45,7 +50,9 @@ void BusyWork::run(const std::function<void()>& work)
     std::atomic<bool> finished = false;
     QSemaphore gone; // released once the work no longer touches this frame
     qApp->installEventFilter(this);
-    workThread()->start([&] {
+    ++g_running;
+    QThreadPool* const pool = g_running == 1 ? workThread() : QThreadPool::globalInstance();
+    pool->start([&] {
         work();
         finished = true;
         // Queued: the loop is told from its own thread, also when the work was instant.
@@ -61,6 +68,7 @@ void BusyWork::run(const std::function<void()>& work)
     if (!finished && m_stop)
         m_stop(StopKind::Quit);
     gone.acquire();
+    --g_running;
     qApp->removeEventFilter(this);
 }
 

@@ -6,18 +6,67 @@
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <set>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace quillet {
 namespace {
 
+// A reading of a large directory is faster on the processor that did the last one, and a
+// thread that is woken again tends to stay on its processor: every piece of work takes the
+// same thread, also when the application's pool keeps several idle ones, which it hands tasks
+// to in turn.
+TEST(BusyWorkTest, EveryPieceOfWorkRunsOnTheSameThread)
+{
+    // As many idle threads in the pool as it runs at once, up to four.
+    const int idle = std::min(4, QThreadPool::globalInstance()->maxThreadCount());
+    if (idle < 2)
+        GTEST_SKIP() << "the application's pool runs one thread at a time here";
+    QSemaphore started, release;
+    for (int i = 0; i < idle; ++i)
+        QThreadPool::globalInstance()->start([&] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(idle);
+    release.release(idle);
+    // Waiting for the pool to be done would end its threads.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    // The kernel's thread ids: a thread started for each piece would have an id of its own
+    // even where the library hands the same std::thread::id out again.
+    std::set<pid_t> threads;
+    for (int i = 0; i < 8; ++i) {
+        BusyWork(nullptr, nullptr).run([&] { threads.insert(::gettid()); });
+        // The window's own work between two readings: the last thread is idle again by then.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_NE(*threads.begin(), ::gettid());
+}
+
+// Should a piece of work ever be started while another one runs (from a timer of the loop
+// that waits for the first), the second must not wait for the first to end: here the first
+// waits for the second.
+TEST(BusyWorkTest, WorkStartedDuringOtherWorkDoesNotWaitForIt)
+{
+    QSemaphore secondDone;
+    bool firstSawSecond = false;
+    QTimer::singleShot(0, qApp,
+                       [&] { BusyWork(nullptr, nullptr).run([&] { secondDone.release(); }); });
+    BusyWork(nullptr, nullptr).run([&] { firstSawSecond = secondDone.tryAcquire(1, 5000); });
+    EXPECT_TRUE(firstSawSecond);
+}
+
 // After the application was told to exit, every event loop of its thread ends at once, the
-// ones started later too: both cases below meet that, the first while its loop runs.
+// ones started later too: both cases below meet that, the first while its loop runs. (Last in
+// this file: the application stays told to exit.)
 TEST(BusyWorkTest, WorkIsWaitedForAndAskedToStopWhenTheApplicationQuits)
 {
     for (const bool quitDuringTheWork : {true, false}) {
@@ -41,33 +90,6 @@ TEST(BusyWorkTest, WorkIsWaitedForAndAskedToStopWhenTheApplicationQuits)
         ASSERT_EQ(stops.size(), 1u);
         EXPECT_EQ(stops.front(), BusyWork::StopKind::Quit);
     }
-}
-
-// A reading of a large directory is faster on the processor that did the last one, and a
-// thread that is woken again tends to stay on its processor: every piece of work takes the
-// same thread, also when the application's pool keeps several idle ones, which it hands tasks
-// to in turn.
-TEST(BusyWorkTest, EveryPieceOfWorkRunsOnTheSameThread)
-{
-    QSemaphore started, release;
-    for (int i = 0; i < 4; ++i)
-        QThreadPool::globalInstance()->start([&] {
-            started.release();
-            release.acquire();
-        });
-    started.acquire(4);
-    release.release(4);
-    // Four idle threads in the pool (waiting for the pool to be done would end them).
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-
-    std::set<std::thread::id> threads;
-    for (int i = 0; i < 8; ++i) {
-        BusyWork(nullptr, nullptr).run([&] { threads.insert(std::this_thread::get_id()); });
-        // The window's own work between two readings: the last thread is idle again by then.
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_EQ(threads.size(), 1u);
-    EXPECT_NE(*threads.begin(), std::this_thread::get_id());
 }
 
 } // namespace
