@@ -27,10 +27,10 @@ public:
     // request, on the user-interface thread. Either may be null.
     BusyWork(QWidget* quitButton, std::function<void(StopKind)> stop);
 
-    // Runs `work` on the thread kept for such work, the same one every time (one piece after
-    // the other), and returns when it has finished; meanwhile the
-    // event loop runs and input is held back. When the application is told to quit
-    // meanwhile, `stop` is told as of QUIT and the work is still waited for.
+    // Runs `work` on the thread kept for such work, the same one every time (work started
+    // while other work runs goes to the application's pool), and returns when it has
+    // finished; meanwhile the event loop runs and input is held back. When the application is
+    // told to quit meanwhile, `stop` is told as of QUIT and the work is still waited for.
     void run(const std::function<void()>& work);
 
 protected:
