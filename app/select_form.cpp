@@ -589,6 +589,11 @@ void SelectForm::Renomear_Click()
 
 void SelectForm::Command1_Click()
 {
+    // A run takes no input but its stop. Assistive technology presses buttons without an
+    // input event, so the press of RENAME that reaches here during a run is turned away: a
+    // second run over the same rows would rename them under the first.
+    if (m_running)
+        return;
     m_renameDone = true;
     bool rename = true;
     if (numbersGoBelowZero()) {

@@ -4,6 +4,7 @@
 #include "browse/dir_list_widget.h"
 #include "support/select_form_fixture.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <chrono>
@@ -104,6 +105,26 @@ TEST_F(LongRunTest, InputDuringTheRunChangesNothing)
     EXPECT_EQ(edit("StNumber")->text(), "0001");
     EXPECT_EQ(drives->currentIndex(), drive);
     EXPECT_TRUE(prompter.shown().empty());
+}
+
+// Assistive technology presses a button without any input event: the dialog's RENAME pressed
+// that way during the run starts no second run over the same rows.
+TEST_F(LongRunTest, APressOfRenameByAssistiveTechnologyDuringTheRunChangesNothing)
+{
+    prepare(30, 10);
+    confirmWhile(60, [&] {
+        QPushButton* confirm = form->extensionDialog()->findChild<QPushButton*>("Command1");
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(confirm);
+        ASSERT_TRUE(button && button->actionInterface());
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    });
+    // The press lands (an animated click) while the rows are still being renamed.
+    EXPECT_EQ(renamedOnDisk(), 30);
+    EXPECT_EQ(fs.files.at(kDir).size(), 30u);
+    for (const char* name : {"X0001.TXT", "X0030.TXT"})
+        EXPECT_EQ(fs.files.at(kDir).count(name), 1u) << name;
+    EXPECT_TRUE(prompter.shown().empty());
+    EXPECT_TRUE(rows("RenFiles").empty());
 }
 
 TEST_F(LongRunTest, EscStopsAfterTheRowInProgressAndASecondRenameFinishesTheJob)
