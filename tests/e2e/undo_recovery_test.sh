@@ -21,19 +21,6 @@ start_run() { # start_run <prefix>: types the prefix, adds every file, confirms 
     xdotool key Return
 }
 
-# wait_box <seconds>: prints the program's message box, a window of the program's title
-# other than the main window.
-wait_box() {
-    local id
-    for _ in $(seq 1 $(($1 * 10))); do
-        for id in $(xdotool search --onlyvisible --name '^Quillet 1\.32$' 2>/dev/null); do
-            [ "$id" != "$main" ] && echo "$id" && return 0
-        done
-        sleep 0.1
-    done
-    return 1
-}
-
 enter_on() { # enter_on <window>: Enter in a window, the box's default button
     xdotool windowfocus --sync "$1"
     xdotool key Return

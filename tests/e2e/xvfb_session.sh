@@ -178,21 +178,30 @@ wait_window() {
     return 1
 }
 
-# wait_main_window <seconds>: prints the program's main window. A message box has the same
-# title and can be on the screen with it, from the start (the question about an interrupted
-# run); the box is transient for the main window, the main window for none.
-wait_main_window() {
-    local id
+# program_window <seconds> main|box: prints the program's main window, or one of its message
+# boxes. Both have the program's title and can be on the screen together (the question about an
+# interrupted run comes right after the main window); a box is transient for the main window,
+# the main window for none.
+program_window() {
+    local id transient
     for _ in $(seq 1 $(($1 * 10))); do
         for id in $(xdotool search --onlyvisible --name '^Quillet 1\.32$' 2>/dev/null); do
             # A window gone between the search and the question is neither.
-            xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'not found' &&
-                echo "$id" && return 0
+            transient=$(xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null) || continue
+            case "$2:$transient" in
+            main:*"not found"* | box:*"window id"*)
+                echo "$id"
+                return 0
+                ;;
+            esac
         done
         sleep 0.1
     done
     return 1
 }
+
+wait_main_window() { program_window "$1" main; } # wait_main_window <seconds>
+wait_box() { program_window "$1" box; }          # wait_box <seconds>
 
 # client_geometry <window>: prints "x y width height" of the client area, x and y on the
 # screen. Under a window manager the client sits inside a frame; this is the inside.
