@@ -1,13 +1,13 @@
-#include "app/command_line.h"
-#include "app/platform_choice.h"
-#include "app/resources.h"
-#include "app/select_form.h"
-#include "app/splash_form.h"
 #include "platform/allocator.h"
 #include "platform/file_system.h"
-#include "platform/qt_fonts.h"
-#include "platform/qt_prompter.h"
+#include "program/command_line.h"
+#include "program/platform_choice.h"
 #include "rename/journal.h"
+#include "ui/fonts.h"
+#include "ui/main_window.h"
+#include "ui/qt_prompter.h"
+#include "ui/resources.h"
+#include "ui/splash_window.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -70,14 +70,14 @@ int main(int argc, char** argv)
     std::unique_ptr<quillet::FileSystem> fs = quillet::makePosixFileSystem();
     quillet::QtPrompter prompter;
     quillet::Journal journal(quillet::journalDirectory(&std::getenv));
-    std::unique_ptr<quillet::SelectForm> mainWindow;
+    std::unique_ptr<quillet::MainWindow> mainWindow;
 
-    auto* splash = new quillet::Form1([&]() {
+    auto* splash = new quillet::SplashWindow([&]() {
         mainWindow =
-            std::make_unique<quillet::SelectForm>(*fs, prompter, [] { QApplication::quit(); });
+            std::make_unique<quillet::MainWindow>(*fs, prompter, [] { QApplication::quit(); });
         mainWindow->setJournal(&journal);
         return mainWindow.get();
     });
-    splash->Form_Load();
+    splash->start();
     return app.exec();
 }

@@ -60,7 +60,7 @@ public:
                             std::nullopt};
             RunState state = RunState::start(job.startText, job.incrementText);
             for (int i = 0; i < count; ++i, state.advance())
-                if (TargetName(job.prefix, state.NumberText, ExtractExtension(job.rows[i])) !=
+                if (targetName(job.prefix, state.numberText, extractExtension(job.rows[i])) !=
                     m_sets.names(1 - from)[i])
                     throw std::logic_error("rename job does not target the other name set");
         }

@@ -3,8 +3,8 @@
 //
 //   BM_AddAllShift / BM_FillListsOnce   a Shift release on SELECT with n files, against
 //                                       putting the same names once into two list views of
-//                                       RenFiles' and List1's size, fonts and scroll mode,
-//                                       with the number column built beforehand;
+//                                       renameListView' and numberList's size, fonts and scroll
+//                                       mode, with the number column built beforehand;
 //   BM_AddAllShiftAgain                 the same release with every file listed already;
 //   BM_EraseAllShift / BM_FillListsOnce a Shift release on UNSELECT with n entries;
 //   BM_ReadDirectory / BM_ReaddirMatchBaseline
@@ -24,10 +24,6 @@
 //
 //   build/bench/bench_rename_list --benchmark_filter=32767
 
-#include "app/resources.h"
-#include "app/select_form.h"
-#include "browse/dir_list_widget.h"
-#include "browse/name_list_model.h"
 #include "platform/allocator.h"
 #include "platform/file_system.h"
 #include "rename/journal.h"
@@ -37,6 +33,10 @@
 #include "support/rename_baseline.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
+#include "ui/directory_list_widget.h"
+#include "ui/main_window.h"
+#include "ui/name_list_model.h"
+#include "ui/resources.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -70,12 +70,12 @@ public:
     explicit Bed(int count) : m_fs(m_dir.path())
     {
         m_dir.fillWithImages(count);
-        m_form = std::make_unique<SelectForm>(m_fs, m_prompter, [] {});
+        m_form = std::make_unique<MainWindow>(m_fs, m_prompter, [] {});
         m_form->show();
         flushEvents();
     }
 
-    SelectForm& form() { return *m_form; }
+    MainWindow& form() { return *m_form; }
     const std::string& dir() const { return m_dir.path(); }
     const ScriptedPrompter& prompter() const { return m_prompter; }
 
@@ -103,7 +103,7 @@ private:
     testing::TempDir m_dir;
     testing::StartedInFileSystem m_fs;
     ScriptedPrompter m_prompter;
-    std::unique_ptr<SelectForm> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 // One window per size, shown once. They go before the application object does (a window
@@ -124,14 +124,14 @@ Bed& bedFor(int count)
 
 void emptyRenameList(Bed& bed)
 {
-    bed.form().EraseFromRenlist(true);
+    bed.form().removeFromRenameList(true);
     flushEvents();
 }
 
 bool listsHold(Bed& bed, std::size_t count)
 {
-    return std::size_t(bed.model("RenFiles")->count()) == count &&
-           std::size_t(bed.model("List1")->count()) == count;
+    return std::size_t(bed.model("renameListView")->count()) == count &&
+           std::size_t(bed.model("numberList")->count()) == count;
 }
 
 // The least any rename list must do: two list views like the window's, beside it, each
@@ -139,8 +139,8 @@ bool listsHold(Bed& bed, std::size_t count)
 class FloorLists
 {
 public:
-    explicit FloorLists(SelectForm& form)
-        : m_names(m_nameRows, &m_host), m_numbers(m_numberRows, &NumberToText, &m_host)
+    explicit FloorLists(MainWindow& form)
+        : m_names(m_nameRows, &m_host), m_numbers(m_numberRows, &numberToText, &m_host)
     {
         m_host.resize(form.size());
         auto place = [&](QListView& view, NameListModel& model, const char* like) {
@@ -152,8 +152,8 @@ public:
             view.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
             view.setModel(&model);
         };
-        place(m_nameView, m_names, "RenFiles");
-        place(m_numberView, m_numbers, "List1");
+        place(m_nameView, m_names, "renameListView");
+        place(m_numberView, m_numbers, "numberList");
         m_host.show();
     }
 
@@ -195,8 +195,8 @@ private:
 void BM_FillListsOnce(benchmark::State& state)
 {
     Bed& bed = bedFor(int(state.range(0)));
-    const std::vector<std::string> names = bed.model("NameList")->texts();
-    const std::vector<double> column = PreviewValues("0001", "0001", names.size());
+    const std::vector<std::string> names = bed.model("fileList")->texts();
+    const std::vector<double> column = previewValues("0001", "0001", names.size());
     FloorLists floor(bed.form());
     flushEvents();
     for (auto _ : state) {
@@ -217,15 +217,16 @@ void BM_FillListsOnce(benchmark::State& state)
 void BM_AddAllShift(benchmark::State& state)
 {
     Bed& bed = bedFor(int(state.range(0)));
-    const std::size_t count = std::size_t(bed.model("NameList")->count());
+    const std::size_t count = std::size_t(bed.model("fileList")->count());
     for (auto _ : state) {
         state.PauseTiming();
         emptyRenameList(bed);
         state.ResumeTiming();
-        bed.shiftRelease("Accept");
+        bed.shiftRelease("selectButton");
         flushEvents();
     }
-    if (!listsHold(bed, count) || bed.model("RenFiles")->texts() != bed.model("NameList")->texts())
+    if (!listsHold(bed, count) ||
+        bed.model("renameListView")->texts() != bed.model("fileList")->texts())
         state.SkipWithError("Shift+SELECT did not list every file in order");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -235,15 +236,15 @@ void BM_AddAllShift(benchmark::State& state)
 void BM_AddAllShiftAgain(benchmark::State& state)
 {
     Bed& bed = bedFor(int(state.range(0)));
-    const std::vector<std::string> names = bed.model("NameList")->texts();
+    const std::vector<std::string> names = bed.model("fileList")->texts();
     emptyRenameList(bed);
-    bed.form().AddToRenlist(true);
+    bed.form().addToRenameList(true);
     flushEvents();
     for (auto _ : state) {
-        bed.shiftRelease("Accept");
+        bed.shiftRelease("selectButton");
         flushEvents();
     }
-    if (!listsHold(bed, names.size()) || bed.model("RenFiles")->texts() != names)
+    if (!listsHold(bed, names.size()) || bed.model("renameListView")->texts() != names)
         state.SkipWithError("a second Shift+SELECT changed the rename list");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -251,17 +252,17 @@ void BM_AddAllShiftAgain(benchmark::State& state)
 void BM_EraseAllShift(benchmark::State& state)
 {
     Bed& bed = bedFor(int(state.range(0)));
-    const std::size_t count = std::size_t(bed.model("NameList")->count());
+    const std::size_t count = std::size_t(bed.model("fileList")->count());
     for (auto _ : state) {
         state.PauseTiming();
-        bed.form().AddToRenlist(true);
+        bed.form().addToRenameList(true);
         flushEvents();
         if (!listsHold(bed, count)) {
             state.SkipWithError("the lists were not filled");
             break;
         }
         state.ResumeTiming();
-        bed.shiftRelease("Desmarcar");
+        bed.shiftRelease("unselectButton");
         flushEvents();
     }
     if (!listsHold(bed, 0))
@@ -274,10 +275,10 @@ void BM_ReadDirectory(benchmark::State& state)
     Bed& bed = bedFor(int(state.range(0)));
     emptyRenameList(bed);
     for (auto _ : state) {
-        bed.form().ReadDirectory();
+        bed.form().readDirectory();
         flushEvents();
     }
-    const std::vector<std::string> names = bed.model("NameList")->texts();
+    const std::vector<std::string> names = bed.model("fileList")->texts();
     if (names.size() != std::size_t(state.range(0)) || names.front() != "IMG_00000.JPG")
         state.SkipWithError("the file list is not the sorted directory");
     if (!bed.prompter().shown().empty())
@@ -307,10 +308,10 @@ void BM_DirectoryChange(benchmark::State& state)
     }
     testing::StartedInFileSystem fs(root.path());
     ScriptedPrompter prompter;
-    SelectForm form(fs, prompter, [] {});
+    MainWindow form(fs, prompter, [] {});
     form.show();
     flushEvents();
-    auto* dirs = form.findChild<DirListWidget*>(QStringLiteral("Dir1"));
+    auto* dirs = form.findChild<DirectoryListWidget*>(QStringLiteral("directoryList"));
     auto rowOf = [&](const std::string& path) {
         for (int r = 0; r < dirs->count(); ++r)
             if (dirs->entryPath(r) == path)
@@ -320,14 +321,14 @@ void BM_DirectoryChange(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         if (form.fileListDirectory() != root.path())
-            form.Dir1_DblClick(rowOf(root.path()));
+            form.openDirectoryEntry(rowOf(root.path()));
         flushEvents();
         const int row = rowOf(big);
         state.ResumeTiming();
-        form.Dir1_DblClick(row);
+        form.openDirectoryEntry(row);
         flushEvents();
     }
-    auto* names = form.findChild<QListView*>(QStringLiteral("NameList"));
+    auto* names = form.findChild<QListView*>(QStringLiteral("fileList"));
     if (form.fileListDirectory() != big || names->model()->rowCount() != state.range(0))
         state.SkipWithError("the file list does not show the directory");
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -344,7 +345,7 @@ struct ConfirmBed
         for (const std::string& name : sets.names(0))
             if (!dir.writeFile(name))
                 throw std::runtime_error("cannot fill " + dir.path());
-        form = std::make_unique<SelectForm>(fs, prompter, [] {});
+        form = std::make_unique<MainWindow>(fs, prompter, [] {});
         // Journaled as in the program, on the file system of the renamed files.
         form->setJournal(&journal);
         form->show();
@@ -356,7 +357,7 @@ struct ConfirmBed
     testing::NameSets sets;
     testing::StartedInFileSystem fs;
     ScriptedPrompter prompter;
-    std::unique_ptr<SelectForm> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 std::map<int, std::unique_ptr<ConfirmBed>>& confirmBeds()
@@ -376,26 +377,26 @@ ConfirmBed& confirmBedFor(int count)
 void BM_ConfirmRun(benchmark::State& state)
 {
     ConfirmBed& bed = confirmBedFor(int(state.range(0)));
-    SelectForm& form = *bed.form;
+    MainWindow& form = *bed.form;
     auto text = [&](const char* box, char prefix) {
         form.findChild<QLineEdit*>(QString::fromLatin1(box))->setText(QString(QChar(prefix)));
     };
     for (auto _ : state) {
         state.PauseTiming();
-        form.ReadDirectory();
-        form.AddToRenlist(true);
-        text("FinalPreffix", testing::NameSets::kPrefix[1 - bed.sets.onDisk()]);
-        form.findChild<QLineEdit*>(QStringLiteral("StNumber"))->setText(QStringLiteral("00000"));
-        form.findChild<QLineEdit*>(QStringLiteral("IncrementValue"))->setText(QStringLiteral("1"));
-        form.Renomear_Click();
+        form.readDirectory();
+        form.addToRenameList(true);
+        text("prefixBox", testing::NameSets::kPrefix[1 - bed.sets.onDisk()]);
+        form.findChild<QLineEdit*>(QStringLiteral("startBox"))->setText(QStringLiteral("00000"));
+        form.findChild<QLineEdit*>(QStringLiteral("incrementBox"))->setText(QStringLiteral("1"));
+        form.openExtensionDialog();
         flushEvents();
         state.ResumeTiming();
-        form.Command1_Click();
+        form.startRun();
         flushEvents();
         state.PauseTiming();
         bed.sets.flipped();
         const bool ok = bed.prompter.shown().empty() && form.extensionDialog() == nullptr &&
-                        form.findChild<QListView*>(QStringLiteral("NameList"))
+                        form.findChild<QListView*>(QStringLiteral("fileList"))
                                 ->model()
                                 ->index(0, 0)
                                 .data()
@@ -441,8 +442,8 @@ long peakRssKiB()
 }
 
 // Peak-RSS growth from a shown window on an empty directory to the same window after it
-// read a directory of `count` files and Shift+SELECT listed them all: NameList, RenFiles
-// and List1 each hold `count` rows, drawn once. Runs before any benchmark, so that the
+// read a directory of `count` files and Shift+SELECT listed them all: fileList, renameListView
+// and numberList each hold `count` rows, drawn once. Runs before any benchmark, so that the
 // peak is this window's and not a benchmark's.
 void reportMemory(int count)
 {
@@ -451,22 +452,22 @@ void reportMemory(int count)
     testing::TempDir empty;
     testing::StartedInFileSystem fs(empty.path());
     ScriptedPrompter prompter;
-    SelectForm form(fs, prompter, [] {});
+    MainWindow form(fs, prompter, [] {});
     form.show();
     flushEvents();
     const long before = peakRssKiB();
 
     // Double-clicks in the directory list, as the user reaches the full directory: up to
     // the temporary directories' parent, then down into it.
-    auto* dirs = form.findChild<DirListWidget*>(QStringLiteral("Dir1"));
+    auto* dirs = form.findChild<DirectoryListWidget*>(QStringLiteral("directoryList"));
     const std::string parent = full.path().substr(0, full.path().rfind('/'));
     for (const std::string& step : {parent, full.path()})
         for (int r = 0; r < dirs->count(); ++r)
             if (dirs->entryPath(r) == step) {
-                form.Dir1_DblClick(r);
+                form.openDirectoryEntry(r);
                 break;
             }
-    form.AddToRenlist(true);
+    form.addToRenameList(true);
     flushEvents();
     const long after = peakRssKiB();
 
@@ -474,8 +475,8 @@ void reportMemory(int count)
         return form.findChild<QListView*>(QString::fromLatin1(name))->model()->rowCount();
     };
     char text[160];
-    std::snprintf(text, sizeof text, "%d names in NameList, %d in RenFiles, %d in List1",
-                  rows("NameList"), rows("RenFiles"), rows("List1"));
+    std::snprintf(text, sizeof text, "%d names in fileList, %d in renameListView, %d in numberList",
+                  rows("fileList"), rows("renameListView"), rows("numberList"));
     benchmark::AddCustomContext("peak_rss_lists", text);
     benchmark::AddCustomContext("peak_rss_growth_KiB", std::to_string(after - before));
     std::snprintf(text, sizeof text, "%.0f", double(after - before) * 1024.0 / count);

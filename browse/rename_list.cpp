@@ -79,13 +79,13 @@ void RenameList::clear()
 
 void RenameList::redrawNumbers(std::string_view startText, std::string_view incrementText)
 {
-    m_numbers = PreviewValues(startText, incrementText, m_names.size());
+    m_numbers = previewValues(startText, incrementText, m_names.size());
 }
 
 std::int16_t RenameList::lastNumber(std::string_view startText,
                                     std::string_view incrementText) const
 {
-    return LastNumber(startText, incrementText, m_names.size());
+    return lastTargetNumber(startText, incrementText, m_names.size());
 }
 
 int RenameList::topAfterRemoval(int top, const std::vector<int>& rows, int countAfter)

@@ -3,9 +3,9 @@
 #include "browse/file_list.h"
 #include "browse/natural_order.h"
 #include "browse/wildcard.h"
+#include "platform/file_error.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
-#include "rename/file_error.h"
 
 #include <algorithm>
 #include <cerrno>

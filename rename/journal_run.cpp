@@ -13,8 +13,8 @@ std::vector<PlannedRename> planRun(const RenameJob& job, const std::string& exte
     plan.reserve(job.rows.size());
     RunState state = RunState::start(job.startText, job.incrementText);
     for (const std::string& source : job.rows) {
-        plan.push_back({source, TargetName(job.prefix, state.NumberText,
-                                           TargetExtension(source, extensionText))});
+        plan.push_back({source, targetName(job.prefix, state.numberText,
+                                           targetExtension(source, extensionText))});
         state.advance();
     }
     return plan;
@@ -47,7 +47,7 @@ JournaledOutcome runJournaled(FileSystem& fs, Journal& journal, const RenameJob&
     // The run gives exactly the names the journal plans: it takes them from the plan. It
     // opens the path again; should it name another directory by then, the run refuses it
     // rather than rename where the journal does not say.
-    run.outcome = RunPlannedRename(fs, job.directory, dir->identity(), plan, control);
+    run.outcome = runPlannedRename(fs, job.directory, dir->identity(), plan, control);
     JournalEnd end;
     end.done = run.outcome.renamed;
     end.stopped = run.outcome.stopped;

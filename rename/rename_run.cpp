@@ -111,14 +111,14 @@ RenameOutcome RunRename(FileSystem& fs, const RenameJob& job,
             if (row > 0)
                 state.advance();
             // The dialog's text is read live, once per row, before that row is renamed.
-            target = TargetName(job.prefix, state.NumberText,
-                                TargetExtension(job.rows[row], extensionText()));
+            target = targetName(job.prefix, state.numberText,
+                                targetExtension(job.rows[row], extensionText()));
             return target;
         },
         control);
 }
 
-RenameOutcome RunPlannedRename(FileSystem& fs, const std::string& directory,
+RenameOutcome runPlannedRename(FileSystem& fs, const std::string& directory,
                                const DirectoryIdentity& identity,
                                const std::vector<PlannedRename>& plan, const RunControl& control)
 {

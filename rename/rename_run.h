@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/file_error.h"
 #include "platform/file_system.h"
-#include "rename/file_error.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -69,7 +69,7 @@ RenameOutcome RunRename(FileSystem& fs, const RenameJob& job,
 
 // Renames every row of `plan` top to bottom to the name planned for it, in `directory` only
 // while that path still names the directory `identity` says; stops as RunRename does.
-RenameOutcome RunPlannedRename(FileSystem& fs, const std::string& directory,
+RenameOutcome runPlannedRename(FileSystem& fs, const std::string& directory,
                                const DirectoryIdentity& identity,
                                const std::vector<PlannedRename>& plan,
                                const RunControl& control = {});

@@ -11,8 +11,8 @@ RunEnding explainRun(const RenameOutcome& outcome, Prompter& prompter)
     if (!outcome.failed)
         return ending;
     ending.error = outcome.error;
-    ending.end = FileError(outcome.error, prompter) == kFileErrorShown ? RunEnd::Explained
-                                                                       : RunEnd::Unexplained;
+    ending.end = showFileError(outcome.error, prompter) == kFileErrorShown ? RunEnd::Explained
+                                                                           : RunEnd::Unexplained;
     return ending;
 }
 

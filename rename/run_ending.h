@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rename/file_error.h"
+#include "platform/file_error.h"
 #include "rename/rename_run.h"
 
 namespace quillet {

@@ -24,7 +24,7 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Walks a text as ReadNumber sees it: the skipped characters do not exist. Past the end it
+// Walks a text as readNumber sees it: the skipped characters do not exist. Past the end it
 // answers '\0', which no rule accepts, so reading simply stops there.
 class NumberCursor
 {
@@ -169,7 +169,7 @@ std::size_t characterCount(std::string_view text)
 // reads as 0: a parameter is always a finite number, so the arithmetic after it needs no
 // special case for what a user typed. Only "E"/"e" start an exponent; "&h" and "&o" may be
 // written in either case too.
-double ReadNumber(std::string_view text)
+double readNumber(std::string_view text)
 {
     NumberCursor cursor(text);
     if (cursor.peek() == '&') {
@@ -195,9 +195,9 @@ double ReadNumber(std::string_view text)
 // zeros after the ".", in exponent form ("1E+15", "1.5E-07"). A number below 1 keeps its zero
 // before the "." ("0.5"), which reads the same and cannot be mistaken for a lone dot in a name.
 // Rounding to 15 digits also hides the binary noise of repeated additions (0.1 + 0.2 is 0.3).
-// Infinity is written as the largest double, the value ReadNumber saturates to, and NaN as
-// 0, as RoundToInt16 takes it, so a name never holds "inf" or "nan".
-std::string NumberToText(double value)
+// Infinity is written as the largest double, the value readNumber saturates to, and NaN as
+// 0, as roundToInt16 takes it, so a name never holds "inf" or "nan".
+std::string numberToText(double value)
 {
     if (std::isnan(value) || value == 0)
         return " 0";
@@ -221,10 +221,10 @@ std::string NumberToText(double value)
     return text;
 }
 
-std::string PadNumber(double number, std::string_view previousText)
+std::string padNumber(double number, std::string_view previousText)
 {
     const std::size_t width = characterCount(previousText);
-    const std::string text = NumberToText(number);
+    const std::string text = numberToText(number);
     const std::string_view digits = std::string_view(text).substr(1);
     std::string padded;
     if (digits.size() < width)
@@ -233,7 +233,7 @@ std::string PadNumber(double number, std::string_view previousText)
     return padded;
 }
 
-std::string ExtractExtension(std::string_view value)
+std::string extractExtension(std::string_view value)
 {
     const auto dot = value.find('.');
     if (dot == std::string_view::npos)
@@ -241,14 +241,14 @@ std::string ExtractExtension(std::string_view value)
     return std::string(value.substr(dot + 1));
 }
 
-std::string TargetExtension(std::string_view sourceName, std::string_view extensionText)
+std::string targetExtension(std::string_view sourceName, std::string_view extensionText)
 {
     if (extensionText == kKeepExtension)
-        return ExtractExtension(sourceName);
+        return extractExtension(sourceName);
     return std::string(extensionText);
 }
 
-std::string TargetName(std::string_view prefix, std::string_view numberText,
+std::string targetName(std::string_view prefix, std::string_view numberText,
                        std::string_view extension)
 {
     std::string name;
@@ -265,7 +265,7 @@ std::string TargetName(std::string_view prefix, std::string_view numberText,
 // Rounds by hand rather than through the floating-point environment, so a rounding mode set
 // elsewhere cannot change a number, and clamps before converting, since converting a double
 // outside the range is undefined and in practice wraps into a false negative.
-std::int16_t RoundToInt16(double value)
+std::int16_t roundToInt16(double value)
 {
     if (std::isnan(value))
         return 0;
@@ -279,12 +279,12 @@ std::int16_t RoundToInt16(double value)
     return static_cast<std::int16_t>(rounded);
 }
 
-std::vector<double> PreviewValues(std::string_view startText, std::string_view incrementText,
+std::vector<double> previewValues(std::string_view startText, std::string_view incrementText,
                                   std::size_t rows)
 {
     std::vector<double> values(rows);
-    double value = ReadNumber(startText);
-    const double step = RoundToInt16(ReadNumber(incrementText));
+    double value = readNumber(startText);
+    const double step = roundToInt16(readNumber(incrementText));
     for (std::size_t row = 0; row < rows; ++row) {
         if (row > 0)
             value += step;
@@ -293,49 +293,49 @@ std::vector<double> PreviewValues(std::string_view startText, std::string_view i
     return values;
 }
 
-std::vector<std::string> PreviewNumbers(std::string_view startText, std::string_view incrementText,
+std::vector<std::string> previewNumbers(std::string_view startText, std::string_view incrementText,
                                         std::size_t rows)
 {
     std::vector<std::string> numbers;
     numbers.reserve(rows);
-    for (double value : PreviewValues(startText, incrementText, rows))
-        numbers.push_back(NumberToText(value));
+    for (double value : previewValues(startText, incrementText, rows))
+        numbers.push_back(numberToText(value));
     return numbers;
 }
 
-std::int16_t LastNumber(std::string_view startText, std::string_view incrementText,
-                        std::size_t rows)
+std::int16_t lastTargetNumber(std::string_view startText, std::string_view incrementText,
+                              std::size_t rows)
 {
     // In double, so that zero rows give -1 steps instead of a wrapped unsigned count.
     const double steps = static_cast<double>(rows) - 1.0;
-    return RoundToInt16(ReadNumber(startText) + steps * ReadNumber(incrementText));
+    return roundToInt16(readNumber(startText) + steps * readNumber(incrementText));
 }
 
-bool IncrementIsInvalid(std::int16_t lastNumber)
+bool incrementIsInvalid(std::int16_t lastNumber)
 {
     return lastNumber < 0;
 }
 
-bool RunNumbersGoBelowZero(std::string_view startText, std::string_view incrementText,
+bool runNumbersGoBelowZero(std::string_view startText, std::string_view incrementText,
                            std::size_t rows)
 {
     if (rows == 0)
         return false;
     RunState state = RunState::start(startText, incrementText);
-    if (state.NumberValue < 0)
+    if (state.numberValue < 0)
         return true;
     // The same additions as RunState::advance, so that rounding drifts exactly as the run's.
     for (std::size_t row = 1; row < rows; ++row)
-        state.NumberValue += state.IncrementStep;
-    return state.NumberValue < 0;
+        state.numberValue += state.incrementStep;
+    return state.numberValue < 0;
 }
 
-std::string IncrementErrorTitle()
+std::string incrementErrorTitle()
 {
     return std::string(20, ' ') + "INVALID INCREMENT VALUE";
 }
 
-std::string IncrementErrorText()
+std::string incrementErrorText()
 {
     const std::string lines[] = {
         std::string(40, ' ') + "ERROR",
@@ -356,16 +356,16 @@ std::string IncrementErrorText()
 RunState RunState::start(std::string_view startText, std::string_view incrementText)
 {
     RunState state;
-    state.NumberText = std::string(startText);
-    state.NumberValue = ReadNumber(startText);
-    state.IncrementStep = ReadNumber(incrementText);
+    state.numberText = std::string(startText);
+    state.numberValue = readNumber(startText);
+    state.incrementStep = readNumber(incrementText);
     return state;
 }
 
 void RunState::advance()
 {
-    NumberValue += IncrementStep;
-    NumberText = PadNumber(NumberValue, NumberText);
+    numberValue += incrementStep;
+    numberText = padNumber(numberValue, numberText);
 }
 
 } // namespace quillet

@@ -14,7 +14,7 @@
 // and commit the files. It needs no display (offscreen platform) and writes the same
 // bytes on every run, so git shows a change only when the pictures changed.
 
-#include "app/main_window_layout.h"
+#include "program/main_window_layout.h"
 #include "tools/dib_format.h"
 
 #include <QBuffer>
@@ -485,14 +485,14 @@ QImage drawBackground(qreal scale)
             p.fillRect(r, QColor(96, 40, 0, 150));
     }
 
-    const QRect drive = controlRect(MainWindowControl::Drive1);
-    const QRect filter = controlRect(MainWindowControl::FiltSt);
-    const QRect prefix = controlRect(MainWindowControl::FinalPreffix);
-    const QRect start = controlRect(MainWindowControl::StNumber);
-    const QRect increment = controlRect(MainWindowControl::IncrementValue);
-    const QRect numbers = controlRect(MainWindowControl::List1);
-    const QRect files = controlRect(MainWindowControl::RenFiles);
-    const QRect accept = controlRect(MainWindowControl::Accept);
+    const QRect drive = controlRect(MainWindowControl::DriveList);
+    const QRect filter = controlRect(MainWindowControl::PatternBox);
+    const QRect prefix = controlRect(MainWindowControl::PrefixBox);
+    const QRect start = controlRect(MainWindowControl::StartBox);
+    const QRect increment = controlRect(MainWindowControl::IncrementBox);
+    const QRect numbers = controlRect(MainWindowControl::NumberList);
+    const QRect files = controlRect(MainWindowControl::RenameListView);
+    const QRect accept = controlRect(MainWindowControl::SelectButton);
 
     const std::vector<Caption> captions = {
         {"SOURCE FILES", 13, Align::Centre, drive.center().x() + 0.5, drive.top() - 6.0, true},

@@ -1,4 +1,4 @@
-#include "rename/file_error.h"
+#include "platform/file_error.h"
 #include "support/scripted_prompter.h"
 
 #include <cerrno>
@@ -55,8 +55,8 @@ TEST_F(FileErrorTest, EveryKnownCodeShowsItsMessageOnce)
     for (const auto& c : kMessageTable) {
         SCOPED_TRACE(c.code);
         m_prompter.clear();
-        EXPECT_EQ(FileErrorMessage(c.code), c.message);
-        EXPECT_EQ(FileError(pending(c.code), m_prompter), 0);
+        EXPECT_EQ(fileErrorMessage(c.code), c.message);
+        EXPECT_EQ(showFileError(pending(c.code), m_prompter), 0);
         ASSERT_EQ(m_prompter.shown().size(), 1u);
         EXPECT_EQ(m_prompter.shown()[0].title, "DISK ERROR");
         EXPECT_EQ(m_prompter.shown()[0].text, c.message);
@@ -68,8 +68,8 @@ TEST_F(FileErrorTest, UnknownCodesAnswerThreeAndShowNothing)
 {
     for (std::int32_t code : {0, 53, 70, -1, 58 + 65536, INT_MIN, INT_MAX}) {
         SCOPED_TRACE(code);
-        EXPECT_FALSE(FileErrorMessage(code));
-        EXPECT_EQ(FileError(pending(code), m_prompter), 3);
+        EXPECT_FALSE(fileErrorMessage(code));
+        EXPECT_EQ(showFileError(pending(code), m_prompter), 3);
     }
     EXPECT_TRUE(m_prompter.shown().empty());
 }
@@ -80,7 +80,7 @@ TEST_F(FileErrorTest, EveryWayOfClosingTheBoxCountsAsOk)
     for (int answer : {kAnswerOk, 0, 2, -1, 7}) {
         SCOPED_TRACE(answer);
         m_prompter.answerNext(answer);
-        EXPECT_EQ(FileError(pending(58), m_prompter), 0);
+        EXPECT_EQ(showFileError(pending(58), m_prompter), 0);
     }
     EXPECT_EQ(m_prompter.shown().size(), 5u);
 }
@@ -88,9 +88,9 @@ TEST_F(FileErrorTest, EveryWayOfClosingTheBoxCountsAsOk)
 TEST_F(FileErrorTest, BoxThatCannotBeShownAnswersThree)
 {
     m_prompter.answerNext(std::nullopt);
-    EXPECT_EQ(FileError(pending(76), m_prompter), 3);
+    EXPECT_EQ(showFileError(pending(76), m_prompter), 3);
     // the next call is independent of the failed one
-    EXPECT_EQ(FileError(pending(76), m_prompter), 0);
+    EXPECT_EQ(showFileError(pending(76), m_prompter), 0);
     EXPECT_EQ(m_prompter.shown().size(), 2u);
 }
 

@@ -1,4 +1,4 @@
-#include "app/platform_choice.h"
+#include "program/platform_choice.h"
 #include "support/temp_dir.h"
 
 #include <cstring>

@@ -127,7 +127,7 @@ public:
         std::vector<std::string> numbers;
         RunState state = RunState::start(s.start, s.increment);
         for (int i = 0; i < 12; ++i, state.advance())
-            numbers.push_back(state.NumberText);
+            numbers.push_back(state.numberText);
 
         std::set<std::string> taken;
         auto addFile = [&](const std::string& name) {
@@ -141,13 +141,13 @@ public:
             std::size_t length = 1 + below(6);
             const std::string extension = chance(2) ? "" : "BAK";
             for (std::size_t i = 0; i < length; ++i)
-                addFile(TargetName(s.prefix, numbers[i + shift], extension));
+                addFile(targetName(s.prefix, numbers[i + shift], extension));
         }
         for (std::size_t count = below(13); count > 0; --count) {
             switch (below(3)) {
             case 0:
                 addFile(
-                    TargetName(s.prefix, numbers[below(numbers.size())],
+                    targetName(s.prefix, numbers[below(numbers.size())],
                                chance(2) ? "" : pick(std::vector<std::string>{"BAK", "x", "F"})));
                 break;
             case 1:
@@ -162,7 +162,7 @@ public:
         if (chance(3) && !taken.count("sub"))
             s.subdirs.push_back("sub");
         if (chance(6)) {
-            std::string name = TargetName(s.prefix, numbers[below(3)], "");
+            std::string name = targetName(s.prefix, numbers[below(3)], "");
             if (creatable(name) && !taken.count(name) && name != "sub")
                 s.subdirs.push_back(name);
         }
@@ -225,7 +225,7 @@ Expected predict(const Scenario& s, bool unlinkLosesReply)
     for (std::size_t row = 0; row < s.rows.size(); ++row) {
         const std::string& source = s.rows[row];
         std::string target =
-            TargetName(s.prefix, state.NumberText, TargetExtension(source, s.extensionTexts[row]));
+            targetName(s.prefix, state.numberText, targetExtension(source, s.extensionTexts[row]));
         e.targets.push_back(target);
         if (!creatable(target)) {
             fail(kBadFileName, EINVAL, source);

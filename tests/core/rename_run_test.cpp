@@ -547,7 +547,7 @@ TEST_P(RenameRunTest, DirectoryReplacedAtItsPathSinceTheListingRenamesNothing)
         // the finishing of an interrupted one).
         const RenameOutcome outcomes[] = {
             run({"a", "b"}, "X", "1", "1", {"*"}, listed),
-            RunPlannedRename(backend().fs(), backend().directory(), listed,
+            runPlannedRename(backend().fs(), backend().directory(), listed,
                              {{"a", "X1"}, {"b", "X2"}}),
         };
         for (const RenameOutcome& outcome : outcomes)

@@ -27,13 +27,13 @@ std::vector<std::string> runNumbers(std::string_view start, std::string_view inc
     for (std::size_t row = 0; row < rows; ++row) {
         if (row > 0)
             state.advance();
-        texts.push_back(state.NumberText);
+        texts.push_back(state.numberText);
     }
     return texts;
 }
 
 // ---------------------------------------------------------------------------------------------
-// ReadNumber
+// readNumber
 
 struct ReadCase
 {
@@ -46,7 +46,7 @@ void expectReads(const std::vector<ReadCase>& cases)
     for (const auto& c : cases) {
         // Escaped, so that blanks and control characters show; cut, as some texts are long.
         SCOPED_TRACE(testing::PrintToString(c.text.substr(0, 40)));
-        EXPECT_EQ(ReadNumber(c.text), c.expected);
+        EXPECT_EQ(readNumber(c.text), c.expected);
     }
 }
 
@@ -156,7 +156,7 @@ TEST(ReadNumberTest, OutOfRangeSaturatesOrVanishes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));
-        const double value = ReadNumber(c.text);
+        const double value = readNumber(c.text);
         EXPECT_EQ(value, c.expected);
         EXPECT_TRUE(std::isfinite(value));
     }
@@ -166,24 +166,24 @@ TEST(ReadNumberTest, ZeroNeverComesOutNegative)
 {
     for (const char* text : {"-0", "-0.000", "- 0e5", "-1e-400"}) {
         SCOPED_TRACE(text);
-        const double value = ReadNumber(text);
+        const double value = readNumber(text);
         EXPECT_EQ(value, 0);
         EXPECT_FALSE(std::signbit(value));
-        EXPECT_EQ(NumberToText(value), " 0");
+        EXPECT_EQ(numberToText(value), " 0");
     }
 }
 
 TEST(ReadNumberTest, StopsAtTheEndOfTheViewNotAtATerminator)
 {
     const std::string buffer = "12345 &H1F 1e5";
-    EXPECT_EQ(ReadNumber(std::string_view(buffer).substr(0, 2)), 12);
-    EXPECT_EQ(ReadNumber(std::string_view(buffer).substr(6, 3)), 1);  // "&H1"
-    EXPECT_EQ(ReadNumber(std::string_view(buffer).substr(11, 2)), 1); // "1e"
-    EXPECT_EQ(ReadNumber(std::string_view(buffer).substr(5, 0)), 0);
+    EXPECT_EQ(readNumber(std::string_view(buffer).substr(0, 2)), 12);
+    EXPECT_EQ(readNumber(std::string_view(buffer).substr(6, 3)), 1);  // "&H1"
+    EXPECT_EQ(readNumber(std::string_view(buffer).substr(11, 2)), 1); // "1e"
+    EXPECT_EQ(readNumber(std::string_view(buffer).substr(5, 0)), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
-// NumberToText
+// numberToText
 
 struct TextCase
 {
@@ -224,7 +224,7 @@ TEST(NumberToTextTest, SignPositionThenGeneralFormWithFifteenDigits)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(NumberToText(c.value), c.expected);
+        EXPECT_EQ(numberToText(c.value), c.expected);
     }
 }
 
@@ -233,9 +233,9 @@ TEST(NumberToTextTest, WholeNumbersReadBackExactly)
     for (double value :
          {1.0, -1.0, 32767.0, -32768.0, 65535.0, 123456789012345.0, -999999999999999.0}) {
         SCOPED_TRACE(value);
-        const auto text = NumberToText(value);
+        const auto text = numberToText(value);
         EXPECT_EQ(text.find_first_of(".E"), std::string::npos) << text;
-        EXPECT_EQ(ReadNumber(text), value);
+        EXPECT_EQ(readNumber(text), value);
     }
 }
 
@@ -278,15 +278,15 @@ TEST_F(CommaLocaleTest, DotStaysTheSeparator)
     std::snprintf(printed, sizeof printed, "%.1f", 2.5);
     ASSERT_STREQ(printed, "2,5"); // the locale is really in effect for the C library
 
-    EXPECT_EQ(ReadNumber("2.5"), 2.5);
-    EXPECT_EQ(ReadNumber("2,5"), 2);
-    EXPECT_EQ(ReadNumber("1.5E3"), 1500);
-    EXPECT_EQ(NumberToText(2.5), " 2.5");
-    EXPECT_EQ(NumberToText(-0.125), "-0.125");
-    EXPECT_EQ(NumberToText(1234567), " 1234567");
-    EXPECT_EQ(NumberToText(1e20), " 1E+20");
+    EXPECT_EQ(readNumber("2.5"), 2.5);
+    EXPECT_EQ(readNumber("2,5"), 2);
+    EXPECT_EQ(readNumber("1.5E3"), 1500);
+    EXPECT_EQ(numberToText(2.5), " 2.5");
+    EXPECT_EQ(numberToText(-0.125), "-0.125");
+    EXPECT_EQ(numberToText(1234567), " 1234567");
+    EXPECT_EQ(numberToText(1e20), " 1E+20");
     EXPECT_EQ(runNumbers("0001", "2.5", 3), (std::vector<std::string>{"0001", "03.5", "0006"}));
-    EXPECT_EQ(PreviewNumbers("1.5", "1", 2), (std::vector<std::string>{" 1.5", " 2.5"}));
+    EXPECT_EQ(previewNumbers("1.5", "1", 2), (std::vector<std::string>{" 1.5", " 2.5"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -300,7 +300,7 @@ TEST(ExtractExtensionTest, EverythingAfterTheFirstDot)
     };
     for (const auto& [name, extension] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(ExtractExtension(name), extension);
+        EXPECT_EQ(extractExtension(name), extension);
     }
 }
 
@@ -323,18 +323,18 @@ TEST(TargetExtensionTest, OnlyALoneAsteriskKeepsTheSourceExtension)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source + " / " + testing::PrintToString(c.extensionText));
-        EXPECT_EQ(TargetExtension(c.source, c.extensionText), c.expected);
+        EXPECT_EQ(targetExtension(c.source, c.extensionText), c.expected);
     }
 }
 
 TEST(TargetNameTest, DotOnlyBeforeANonEmptyExtension)
 {
-    EXPECT_EQ(TargetName("UNTITLED", "0001", "TXT"), "UNTITLED0001.TXT");
-    EXPECT_EQ(TargetName("UNTITLED", "0003", ""), "UNTITLED0003");
-    EXPECT_EQ(TargetName("UNTITLED", "", "TXT"), "UNTITLED.TXT");
-    EXPECT_EQ(TargetName("UNTITLED", "", ""), "UNTITLED");
-    EXPECT_EQ(TargetName(" my ", "7", ".x"), " my 7..x"); // prefix and extension verbatim
-    EXPECT_EQ(TargetName("", "12", "TAR.GZ"), "12.TAR.GZ");
+    EXPECT_EQ(targetName("UNTITLED", "0001", "TXT"), "UNTITLED0001.TXT");
+    EXPECT_EQ(targetName("UNTITLED", "0003", ""), "UNTITLED0003");
+    EXPECT_EQ(targetName("UNTITLED", "", "TXT"), "UNTITLED.TXT");
+    EXPECT_EQ(targetName("UNTITLED", "", ""), "UNTITLED");
+    EXPECT_EQ(targetName(" my ", "7", ".x"), " my 7..x"); // prefix and extension verbatim
+    EXPECT_EQ(targetName("", "12", "TAR.GZ"), "12.TAR.GZ");
 }
 
 class ThreeRowRunTest : public testing::Test
@@ -347,8 +347,8 @@ protected:
         for (std::size_t row = 0; row < m_rows.size(); ++row) {
             if (row > 0)
                 state.advance();
-            names.push_back(TargetName("UNTITLED", state.NumberText,
-                                       TargetExtension(m_rows[row], extensionText)));
+            names.push_back(targetName("UNTITLED", state.numberText,
+                                       targetExtension(m_rows[row], extensionText)));
         }
         return names;
     }
@@ -365,7 +365,7 @@ TEST_F(ThreeRowRunTest, ExtensionRules)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Row numbers of a run (RunState + PadNumber)
+// Row numbers of a run (RunState + padNumber)
 
 TEST(RunNumbersTest, WidthFollowsThePreviousRow)
 {
@@ -434,16 +434,16 @@ TEST(RunNumbersTest, EqualIncrementTextsGiveEqualNames)
 TEST(RunStateTest, StartKeepsTheTextAndAdvanceAddsBeforePadding)
 {
     auto state = RunState::start(" 0001 ", "2.5");
-    EXPECT_EQ(state.NumberText, " 0001 ");
-    EXPECT_EQ(state.NumberValue, 1);
-    EXPECT_EQ(state.IncrementStep, 2.5);
+    EXPECT_EQ(state.numberText, " 0001 ");
+    EXPECT_EQ(state.numberValue, 1);
+    EXPECT_EQ(state.incrementStep, 2.5);
 
     state.advance();
-    EXPECT_EQ(state.NumberValue, 3.5);
-    EXPECT_EQ(state.NumberText, "0003.5");
+    EXPECT_EQ(state.numberValue, 3.5);
+    EXPECT_EQ(state.numberText, "0003.5");
     state.advance();
-    EXPECT_EQ(state.NumberValue, 6);
-    EXPECT_EQ(state.NumberText, "000006");
+    EXPECT_EQ(state.numberValue, 6);
+    EXPECT_EQ(state.numberText, "000006");
 }
 
 TEST(RunStateTest, RepeatedAdditionNotMultiplication)
@@ -453,22 +453,22 @@ TEST(RunStateTest, RepeatedAdditionNotMultiplication)
     auto state = RunState::start("0", "0.1");
     for (int i = 0; i < 10; ++i)
         state.advance();
-    EXPECT_NE(state.NumberValue, 1.0);
-    EXPECT_EQ(state.NumberValue, 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1);
-    EXPECT_EQ(state.NumberText, "001");
+    EXPECT_NE(state.numberValue, 1.0);
+    EXPECT_EQ(state.numberValue, 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1);
+    EXPECT_EQ(state.numberText, "001");
 }
 
 TEST(RunStateTest, HugeNumbersStayFinite)
 {
     auto state = RunState::start("40000", "1e300");
     state.advance();
-    EXPECT_EQ(state.NumberText, "1E+300");
+    EXPECT_EQ(state.numberText, "1E+300");
 
     auto huge = RunState::start("1e308", "1e308");
     huge.advance();
     huge.advance();
-    EXPECT_TRUE(std::isinf(huge.NumberValue));
-    EXPECT_EQ(huge.NumberText, "1.79769313486232E+308");
+    EXPECT_TRUE(std::isinf(huge.numberValue));
+    EXPECT_EQ(huge.numberText, "1.79769313486232E+308");
 }
 
 struct PadCase
@@ -498,7 +498,7 @@ TEST(PadNumberTest, ZeroFillsTheDigitsNeverCuts)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(PadNumber(c.number, c.previous), c.expected);
+        EXPECT_EQ(padNumber(c.number, c.previous), c.expected);
     }
 }
 
@@ -518,7 +518,7 @@ TEST(RoundToInt16Test, NearestHalfToEvenSaturating)
     };
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(value);
-        EXPECT_EQ(RoundToInt16(value), expected);
+        EXPECT_EQ(roundToInt16(value), expected);
     }
 }
 
@@ -528,9 +528,9 @@ TEST(RoundToInt16Test, IgnoresTheFloatingPointRoundingMode)
     for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         ASSERT_EQ(std::fesetround(mode), 0);
         volatile double half = 2.5, below = 2.4, negative = -3.5;
-        EXPECT_EQ(RoundToInt16(half), 2) << mode;
-        EXPECT_EQ(RoundToInt16(below), 2) << mode;
-        EXPECT_EQ(RoundToInt16(negative), -4) << mode;
+        EXPECT_EQ(roundToInt16(half), 2) << mode;
+        EXPECT_EQ(roundToInt16(below), 2) << mode;
+        EXPECT_EQ(roundToInt16(negative), -4) << mode;
     }
     std::fesetround(previous);
 }
@@ -560,7 +560,7 @@ TEST(PreviewNumbersTest, RoundedIncrementUnroundedStart)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start + " by " + c.increment);
-        EXPECT_EQ(PreviewNumbers(c.start, c.increment, c.rows), c.expected);
+        EXPECT_EQ(previewNumbers(c.start, c.increment, c.rows), c.expected);
     }
 }
 
@@ -596,9 +596,9 @@ TEST(LastNumberTest, StartPlusStepsRoundedAndSaturated)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start + " by " + c.increment + " rows " + std::to_string(c.rows));
-        const auto last = LastNumber(c.start, c.increment, c.rows);
+        const auto last = lastTargetNumber(c.start, c.increment, c.rows);
         EXPECT_EQ(last, c.last);
-        EXPECT_EQ(IncrementIsInvalid(last), c.last < 0);
+        EXPECT_EQ(incrementIsInvalid(last), c.last < 0);
     }
 }
 
@@ -628,21 +628,21 @@ TEST(RunNumbersGoBelowZeroTest, AnyNumberOfTheRunAsTheRunComputesIt)
         {"0.5", "-0.1", 6, false}, // 0.5 ... 0.0 (here the additions land on zero or above)
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RunNumbersGoBelowZero(c.start, c.increment, c.rows), c.below)
+        EXPECT_EQ(runNumbersGoBelowZero(c.start, c.increment, c.rows), c.below)
             << c.start << " " << c.increment << " x" << c.rows;
 }
 
 TEST(IncrementErrorTest, ExactTitleAndText)
 {
-    EXPECT_EQ(IncrementErrorTitle(), "                    INVALID INCREMENT VALUE");
-    EXPECT_EQ(IncrementErrorText(),
+    EXPECT_EQ(incrementErrorTitle(), "                    INVALID INCREMENT VALUE");
+    EXPECT_EQ(incrementErrorText(),
               "                                        ERROR"
               "\r"
               "\r"
               "    INCREMENT value will produce NEGATIVE target file names!       "
               "\r"
               "                 Change it or choose more files to rename!");
-    EXPECT_EQ(IncrementErrorText().find('\n'), std::string::npos);
+    EXPECT_EQ(incrementErrorText().find('\n'), std::string::npos);
 }
 
 } // namespace

@@ -59,10 +59,10 @@ splash_points=(20,20 6,60 6.5,61 60,70 100,96 148,80 148.5,76 120,108 148,142 14
 # The main window's controls in the design's pixels, those with a gap of the picture all round
 # (left, top, width, height).
 controls=(
-    "Drive1 24 72 185 21" "FiltSt 264 64 105 19" "FinalPreffix 248 136 121 19"
-    "StNumber 248 176 121 19" "IncrementValue 248 216 121 19" "Renomear 224 304 161 49"
-    "Cancelar 224 360 161 25" "List1 400 88 57 277" "RenFiles 464 88 153 277"
-    "Rodape 16 392 610 13"
+    "driveList 24 72 185 21" "patternBox 264 64 105 19" "prefixBox 248 136 121 19"
+    "startBox 248 176 121 19" "incrementBox 248 216 121 19" "renameButton 224 304 161 49"
+    "quitButton 224 360 161 25" "numberList 400 88 57 277" "renameListView 464 88 153 277"
+    "statusLine 16 392 610 13"
 )
 
 # first_difference <mask> <x> <y> <right|left|down|up> <length>: walks from x,y and prints the

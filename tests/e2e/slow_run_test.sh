@@ -13,7 +13,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 count=2000
 delay_ms=2
 source_name=IMG_%04d.JPG
-# The status line (Rodape) in client coordinates: 240,5880 twips, 9150 x 195.
+# The status line (statusLine) in client coordinates: 240,5880 twips, 9150 x 195.
 status_box=(16 392 610 13)
 
 testfs=${QUILLET_TESTFS:-}

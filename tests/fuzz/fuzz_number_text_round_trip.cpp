@@ -1,4 +1,4 @@
-// NumberToText then ReadNumber. The text holds 15 significant digits, so:
+// numberToText then readNumber. The text holds 15 significant digits, so:
 //  - a whole number below 10^15 comes back exactly, and is written without "." or "E";
 //  - any other finite number comes back within the rounding of its 15th digit (relative
 //    5e-15) plus the rounding of the parse (relative 1.1e-16, or half the smallest step for
@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double x = 0;
     std::memcpy(&x, data, sizeof x);
 
-    const std::string text = quillet::NumberToText(x);
+    const std::string text = quillet::numberToText(x);
     check(text.find_first_not_of(" -0123456789.E+", 1) == std::string::npos);
-    const double y = quillet::ReadNumber(text);
+    const double y = quillet::readNumber(text);
     check(std::isfinite(y));
 
     if (std::isnan(x)) {
@@ -47,6 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         check(std::fabs(y - x) <= 5.2e-15 * std::fabs(x) + DBL_TRUE_MIN);
     }
-    check(quillet::NumberToText(y) == text);
+    check(quillet::numberToText(y) == text);
     return 0;
 }

@@ -1,4 +1,4 @@
-// PadNumber with any double (infinities and NaNs included) and any previous text: the result
+// padNumber with any double (infinities and NaNs included) and any previous text: the result
 // is the digits of the number, never cut, zero-filled to the character width of the text.
 #include "rename/target_names.h"
 
@@ -34,12 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view previous(reinterpret_cast<const char*>(data) + numberBytes,
                                     size - numberBytes);
 
-    const std::string text = quillet::NumberToText(number);
+    const std::string text = quillet::numberToText(number);
     check(text.size() >= 2 && text.size() <= 22);
     check(text[0] == (number < 0 ? '-' : ' '));
     const std::string digits = text.substr(1);
 
-    const std::string padded = quillet::PadNumber(number, previous);
+    const std::string padded = quillet::padNumber(number, previous);
     check(padded.find_first_not_of("0123456789.E+-") == std::string::npos);
     check(padded.size() >= characterCount(previous));
     check(padded.size() >= digits.size());
@@ -49,6 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(padded.find_first_not_of('0') >= zeros);
 
     // the next row measured against this one keeps its width
-    check(quillet::PadNumber(number, padded) == padded);
+    check(quillet::padNumber(number, padded) == padded);
     return 0;
 }

@@ -1,4 +1,4 @@
-// ReadNumber on arbitrary bytes: it must stay inside the text, give a finite value, ignore
+// readNumber on arbitrary bytes: it must stay inside the text, give a finite value, ignore
 // blanks, tabs and line feeds wherever they are, stop at the first character that fits no
 // rule, and agree with the standard converter on texts that are plain decimal numbers.
 #include "rename/target_names.h"
@@ -48,16 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // The bytes as they are, with no terminator after them, so a read past the end is caught.
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const double value = quillet::ReadNumber(text);
+    const double value = quillet::readNumber(text);
     check(std::isfinite(value));
     check(value != 0 || !std::signbit(value));
 
     std::string stripped(text);
     stripped.erase(std::remove_if(stripped.begin(), stripped.end(), isSkipped), stripped.end());
-    check(quillet::ReadNumber(stripped) == value);
+    check(quillet::readNumber(stripped) == value);
 
     // '#' fits no rule anywhere, so adding it after the text changes nothing
-    check(quillet::ReadNumber(stripped + "#") == value);
+    check(quillet::readNumber(stripped + "#") == value);
 
     double expected = 0;
     if (plainDecimal(stripped, expected))

@@ -1,5 +1,5 @@
 // What assistive technology learns of the main window through Qt's accessibility layer.
-#include "support/select_form_fixture.h"
+#include "ui/support/main_window_fixture.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -14,7 +14,7 @@ QAccessibleInterface* accessible(QWidget* w)
     return QAccessible::queryAccessibleInterface(w);
 }
 
-TEST_F(SelectFormTest, EveryControlHasTheNameThePictureShowsAndItsHelpAsDescription)
+TEST_F(MainWindowTest, EveryControlHasTheNameThePictureShowsAndItsHelpAsDescription)
 {
     struct Row
     {
@@ -23,23 +23,23 @@ TEST_F(SelectFormTest, EveryControlHasTheNameThePictureShowsAndItsHelpAsDescript
         const char* name;
     };
     const Row rows[] = {
-        {"Drive1", QAccessible::ComboBox, "Drive"},
-        {"Dir1", QAccessible::List, "Directory"},
-        {"NameList", QAccessible::List, "Source files"},
-        {"FiltSt", QAccessible::EditableText, "filter"},
-        {"FinalPreffix", QAccessible::EditableText, "prefix"},
-        {"StNumber", QAccessible::EditableText, "starting number"},
-        {"IncrementValue", QAccessible::EditableText, "increment"},
-        {"Accept", QAccessible::Button, "SELECT"},
-        {"Desmarcar", QAccessible::Button, "UNSELECT"},
-        {"Renomear", QAccessible::Button, "RENAME"},
-        {"Cancelar", QAccessible::Button, "QUIT"},
-        {"List1", QAccessible::List, "Numbers"},
-        {"RenFiles", QAccessible::List, "Target files"},
+        {"driveList", QAccessible::ComboBox, "Drive"},
+        {"directoryList", QAccessible::List, "Directory"},
+        {"fileList", QAccessible::List, "Source files"},
+        {"patternBox", QAccessible::EditableText, "filter"},
+        {"prefixBox", QAccessible::EditableText, "prefix"},
+        {"startBox", QAccessible::EditableText, "starting number"},
+        {"incrementBox", QAccessible::EditableText, "increment"},
+        {"selectButton", QAccessible::Button, "SELECT"},
+        {"unselectButton", QAccessible::Button, "UNSELECT"},
+        {"renameButton", QAccessible::Button, "RENAME"},
+        {"quitButton", QAccessible::Button, "QUIT"},
+        {"numberList", QAccessible::List, "Numbers"},
+        {"renameListView", QAccessible::List, "Target files"},
     };
     open();
-    button("Renomear")->setEnabled(true);
-    auto* status = child<QLabel>("Rodape");
+    button("renameButton")->setEnabled(true);
+    auto* status = child<QLabel>("statusLine");
     for (const Row& r : rows) {
         SCOPED_TRACE(r.control);
         QWidget* w = child(r.control);
@@ -48,7 +48,7 @@ TEST_F(SelectFormTest, EveryControlHasTheNameThePictureShowsAndItsHelpAsDescript
         EXPECT_EQ(a->role(), r.role);
         EXPECT_EQ(a->text(QAccessible::Name).toStdString(), r.name);
         // The description is the text the status line shows for the control.
-        if (std::string(r.control) == "List1") {
+        if (std::string(r.control) == "numberList") {
             QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)),
                              Qt::NoButton, Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(static_cast<QListView*>(w)->viewport(), &move);
@@ -61,17 +61,17 @@ TEST_F(SelectFormTest, EveryControlHasTheNameThePictureShowsAndItsHelpAsDescript
     EXPECT_EQ(accessible(form.get())->text(QAccessible::Name), "Quillet 1.32");
 }
 
-TEST_F(SelectFormTest, TheStatusLineIsAStatusBarNamedByItsText)
+TEST_F(MainWindowTest, TheStatusLineIsAStatusBarNamedByItsText)
 {
     open();
-    auto* status = child<QLabel>("Rodape");
+    auto* status = child<QLabel>("statusLine");
     QAccessibleInterface* a = accessible(status);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->role(), QAccessible::StatusBar);
 
     // Its name follows the text. (The change events only leave the program through a
     // platform bridge, which the offscreen platform has not; the AT-SPI test hears them.)
-    edit("FinalPreffix")->setFocus(Qt::TabFocusReason);
+    edit("prefixBox")->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(status->text().startsWith("Fill with a name to be used as a prefix"));
     EXPECT_EQ(a->text(QAccessible::Name), status->text());
 }

@@ -1,6 +1,6 @@
-#include "app/resources.h"
-#include "support/design_pixels.h"
 #include "tools/dib_format.h"
+#include "ui/resources.h"
+#include "ui/support/design_pixels.h"
 
 #include <QBuffer>
 #include <QFile>

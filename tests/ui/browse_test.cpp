@@ -1,7 +1,7 @@
 // The source browser: drive changes and their failures, the refresh chain from the drive to
 // the directory to the file list, the pattern box, the directory list's keys and clicks.
-#include "browse/dir_list_widget.h"
-#include "support/select_form_fixture.h"
+#include "ui/directory_list_widget.h"
+#include "ui/support/main_window_fixture.h"
 
 #include <QWheelEvent>
 #include <cerrno>
@@ -20,12 +20,12 @@ std::string platformText(int err, const std::string& name)
     return std::string(std::strerror(err)) + ".\r\r" + name;
 }
 
-class BrowseTest : public SelectFormTest
+class BrowseTest : public MainWindowTest
 {
 protected:
     void SetUp() override
     {
-        SelectFormTest::SetUp();
+        MainWindowTest::SetUp();
         fs.subdirs["/media"] = {"usb"};
         fs.subdirs["/media/usb"] = {"pics"};
         fs.addFile("/media/usb", "notes.txt");
@@ -34,9 +34,9 @@ protected:
         fs.addFile("/home/user/photos", "DSC_7.JPG");
     }
 
-    QComboBox* drives() { return child<QComboBox>("Drive1"); }
-    DirListWidget* dirs() { return child<DirListWidget>("Dir1"); }
-    QLineEdit* pattern() { return edit("FiltSt"); }
+    QComboBox* drives() { return child<QComboBox>("driveList"); }
+    DirectoryListWidget* dirs() { return child<DirectoryListWidget>("directoryList"); }
+    QLineEdit* pattern() { return edit("patternBox"); }
 
     int dirRow(const std::string& path)
     {
@@ -84,17 +84,17 @@ protected:
     // Puts two files into the rename list, so that an emptying is visible.
     void fillRenameList()
     {
-        select("NameList", {0, 3});
-        releaseOn("Accept");
-        ASSERT_EQ(rows("RenFiles").size(), 2u);
-        ASSERT_EQ(rows("List1").size(), 2u);
-        ASSERT_TRUE(button("Renomear")->isEnabled());
+        select("fileList", {0, 3});
+        releaseOn("selectButton");
+        ASSERT_EQ(rows("renameListView").size(), 2u);
+        ASSERT_EQ(rows("numberList").size(), 2u);
+        ASSERT_TRUE(button("renameButton")->isEnabled());
     }
 
     void expectRenameListEmpty()
     {
-        EXPECT_TRUE(rows("RenFiles").empty());
-        EXPECT_TRUE(rows("List1").empty());
+        EXPECT_TRUE(rows("renameListView").empty());
+        EXPECT_TRUE(rows("numberList").empty());
     }
 };
 
@@ -135,13 +135,13 @@ TEST_F(BrowseTest, ADriveChangeFailureShowsOneMessageAndTheDriveListKeepsTheNewD
         // names the file list might no longer show.
         EXPECT_EQ(dirs()->path(), "/home/user");
         EXPECT_EQ(form->fileListDirectory(), "/home/user");
-        EXPECT_EQ(rows("NameList"), kHomeFiles);
+        EXPECT_EQ(rows("fileList"), kHomeFiles);
         expectRenameListEmpty();
-        EXPECT_TRUE(button("Renomear")->isEnabled());
+        EXPECT_TRUE(button("renameButton")->isEnabled());
 
         // The program goes on: the pattern box reads, and the other drive can be picked.
         clickPattern();
-        EXPECT_EQ(rows("NameList"), kHomeFiles);
+        EXPECT_EQ(rows("fileList"), kHomeFiles);
         pickDrive(0);
         EXPECT_EQ(drives()->currentText(), "/");
         EXPECT_EQ(dirs()->path(), "/home/user");
@@ -151,7 +151,7 @@ TEST_F(BrowseTest, ADriveChangeFailureShowsOneMessageAndTheDriveListKeepsTheNewD
         fs.listErrno.clear();
         pickDrive(1);
         EXPECT_EQ(dirs()->path(), "/media/usb");
-        EXPECT_EQ(rows("NameList"), (std::vector<std::string>{"notes.txt", "track.mp3"}));
+        EXPECT_EQ(rows("fileList"), (std::vector<std::string>{"notes.txt", "track.mp3"}));
         EXPECT_EQ(prompter.shown().size(), 1u);
         form.reset();
     }
@@ -170,18 +170,18 @@ TEST_F(BrowseTest, EachDriveKeepsItsOwnCurrentDirectory)
     pickDrive(1);
     EXPECT_EQ(dirs()->path(), "/media/usb");
     EXPECT_EQ(form->fileListDirectory(), "/media/usb");
-    EXPECT_EQ(rows("NameList"), (std::vector<std::string>{"notes.txt", "track.mp3"}));
+    EXPECT_EQ(rows("fileList"), (std::vector<std::string>{"notes.txt", "track.mp3"}));
     expectRenameListEmpty();
-    EXPECT_TRUE(button("Renomear")->isEnabled());
+    EXPECT_TRUE(button("renameButton")->isEnabled());
 
     doubleClickDir("/media/usb/pics");
     EXPECT_EQ(dirs()->path(), "/media/usb/pics");
     pickDrive(0);
     EXPECT_EQ(dirs()->path(), "/home/user");
-    EXPECT_EQ(rows("NameList"), kHomeFiles);
+    EXPECT_EQ(rows("fileList"), kHomeFiles);
     pickDrive(1);
     EXPECT_EQ(dirs()->path(), "/media/usb/pics");
-    EXPECT_EQ(rows("NameList"), std::vector<std::string>{"P1.JPG"});
+    EXPECT_EQ(rows("fileList"), std::vector<std::string>{"P1.JPG"});
     EXPECT_TRUE(prompter.shown().empty());
 }
 
@@ -205,7 +205,7 @@ TEST_F(BrowseTest, ARemovedRememberedDirectoryFallsBackToTheMountPointAfterOneMe
     pickDrive(0);
     pickDrive(1);
     EXPECT_EQ(dirs()->path(), "/media/usb");
-    EXPECT_EQ(rows("NameList"), (std::vector<std::string>{"notes.txt", "track.mp3"}));
+    EXPECT_EQ(rows("fileList"), (std::vector<std::string>{"notes.txt", "track.mp3"}));
     EXPECT_EQ(prompter.shown().size(), 1u);
 }
 
@@ -220,10 +220,10 @@ TEST_F(BrowseTest, AWheelTurnOverTheDriveListChangesNothingUnlessItHasTheFocus)
         QApplication::sendEvent(drives(), &event);
     };
     // Scrolling past the drive list on the way to another list keeps the order built.
-    list("NameList")->setFocus();
+    list("fileList")->setFocus();
     wheel();
     EXPECT_EQ(drives()->currentIndex(), 0);
-    EXPECT_EQ(rows("RenFiles").size(), 2u);
+    EXPECT_EQ(rows("renameListView").size(), 2u);
 
     // With the focus it is a way of picking a drive like the arrow keys.
     drives()->setFocus();
@@ -256,12 +256,12 @@ TEST_F(BrowseTest, AClickInThePatternBoxReadsAgainAndEmptiesTheRenameList)
 
     clickPattern();
     EXPECT_EQ(fs.listFilesCalls, reads + 1);
-    EXPECT_EQ(rows("NameList"), (std::vector<std::string>{"IMG_1.JPG", "IMG_2.JPG", "IMG_3.JPG",
+    EXPECT_EQ(rows("fileList"), (std::vector<std::string>{"IMG_1.JPG", "IMG_2.JPG", "IMG_3.JPG",
                                                           "IMG_10.JPG", "notes.txt", "README"}));
-    EXPECT_TRUE(list("NameList")->selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_TRUE(list("fileList")->selectionModel()->selectedIndexes().isEmpty());
     expectRenameListEmpty();
     // Emptying by a reading is no removal: RENAME stays as it was.
-    EXPECT_TRUE(button("Renomear")->isEnabled());
+    EXPECT_TRUE(button("renameButton")->isEnabled());
     EXPECT_EQ(dirs()->path(), "/home/user");
     EXPECT_EQ(drives()->currentText(), "/");
 }
@@ -271,11 +271,11 @@ TEST_F(BrowseTest, TabbingIntoThePatternBoxDoesNotRead)
     open();
     fillRenameList();
     const int reads = fs.listFilesCalls;
-    list("NameList")->setFocus();
-    QTest::keyClick(list("NameList"), Qt::Key_Tab);
+    list("fileList")->setFocus();
+    QTest::keyClick(list("fileList"), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), pattern());
     EXPECT_EQ(fs.listFilesCalls, reads);
-    EXPECT_EQ(rows("RenFiles").size(), 2u);
+    EXPECT_EQ(rows("renameListView").size(), 2u);
 }
 
 TEST_F(BrowseTest, ATypedPatternChangesNothingUntilTheBoxIsClicked)
@@ -306,7 +306,7 @@ TEST_F(BrowseTest, ATypedPatternChangesNothingUntilTheBoxIsClicked)
 
         clickPattern();
         EXPECT_EQ(form->fileListPattern(), c.pattern);
-        EXPECT_EQ(rows("NameList"), c.expected);
+        EXPECT_EQ(rows("fileList"), c.expected);
     }
     // A pattern that matches nothing is no failure.
     EXPECT_TRUE(prompter.shown().empty());
@@ -323,7 +323,7 @@ TEST_F(BrowseTest, SpaceOpensTheHighlightedDirectoryAndReadsOnceMore)
     const Case cases[] = {
         // The current directory: nothing changes, and the reading refreshes the list.
         {"/home/user", "/home/user", kHomeFiles},
-        // A subdirectory or an ancestor: the directory list, Dir1_Change and the key handler
+        // A subdirectory or an ancestor: the directory list, changeDirectory and the key handler
         // all show the directory as one reading of it found it.
         {"/home/user/photos", "/home/user/photos", {"DSC_7.JPG"}},
         {"/home", "/home", {}},
@@ -339,7 +339,7 @@ TEST_F(BrowseTest, SpaceOpensTheHighlightedDirectoryAndReadsOnceMore)
         EXPECT_EQ(form->fileListDirectory(), c.path);
         EXPECT_EQ(fs.listFilesCalls, reads + 1) << "the directory is read once";
         EXPECT_EQ(fs.listSubdirectoriesCalls, subdirectoryReads + 1);
-        EXPECT_EQ(rows("NameList"), c.files);
+        EXPECT_EQ(rows("fileList"), c.files);
         expectRenameListEmpty();
         form.reset();
     }
@@ -359,7 +359,7 @@ TEST_F(BrowseTest, ArrowsAndOtherKeysInTheDirectoryListOpenNothing)
     QTest::keyClicks(dirs(), "px");
     EXPECT_EQ(dirs()->path(), "/home/user");
     EXPECT_EQ(fs.listFilesCalls, reads);
-    EXPECT_EQ(rows("RenFiles").size(), 2u);
+    EXPECT_EQ(rows("renameListView").size(), 2u);
 }
 
 TEST_F(BrowseTest, TheDirectoryListShowsAncestorsCurrentAndSubdirectoriesIndented)
@@ -395,13 +395,13 @@ TEST_F(BrowseTest, ADoubleClickOnADirectoryEntryOpensIt)
     doubleClickDir("/home/user/photos");
     EXPECT_EQ(dirs()->path(), "/home/user/photos");
     EXPECT_EQ(fs.listFilesCalls, reads + 1);
-    EXPECT_EQ(rows("NameList"), std::vector<std::string>{"DSC_7.JPG"});
+    EXPECT_EQ(rows("fileList"), std::vector<std::string>{"DSC_7.JPG"});
     expectRenameListEmpty();
 
     doubleClickDir("/home");
     EXPECT_EQ(dirs()->path(), "/home");
     EXPECT_EQ(dirs()->currentRow(), dirRow("/home"));
-    EXPECT_EQ(rows("NameList"), std::vector<std::string>{});
+    EXPECT_EQ(rows("fileList"), std::vector<std::string>{});
     EXPECT_TRUE(prompter.shown().empty());
 }
 
@@ -417,11 +417,11 @@ TEST_F(BrowseTest, AVanishedDirectoryIsReportedWithThePlatformTextAndTheProgramG
     EXPECT_EQ(prompter.shown()[0].title, "Quillet 1.32");
     EXPECT_EQ(prompter.shown()[0].text, platformText(ENOENT, "/home/user"));
     EXPECT_EQ(prompter.shown()[0].style, 48);
-    EXPECT_TRUE(rows("NameList").empty());
+    EXPECT_TRUE(rows("fileList").empty());
     expectRenameListEmpty();
     fs.listErrno.clear();
     clickPattern();
-    EXPECT_EQ(rows("NameList"), kHomeFiles);
+    EXPECT_EQ(rows("fileList"), kHomeFiles);
     EXPECT_EQ(prompter.shown().size(), 1u);
 
     // Opening a subdirectory that went away, by the space key and by a double-click: the
@@ -435,7 +435,7 @@ TEST_F(BrowseTest, AVanishedDirectoryIsReportedWithThePlatformTextAndTheProgramG
     EXPECT_EQ(prompter.shown()[2].text, platformText(ENOENT, "/home/user/photos"));
     EXPECT_EQ(dirs()->path(), "/home/user");
     EXPECT_EQ(form->fileListDirectory(), "/home/user");
-    EXPECT_EQ(rows("NameList"), kHomeFiles);
+    EXPECT_EQ(rows("fileList"), kHomeFiles);
 
     // Once it is really gone, the list no longer offers it.
     fs.subdirs["/home/user"].erase("photos");
@@ -470,17 +470,17 @@ TEST_F(BrowseTest, NamesThatAreNotUtf8AreShownWithReplacementCharactersAndKeptAs
     fs.addFile("/home/user/" + latin1Dir, "song.mp3");
     open();
 
-    const std::vector<std::string> names = rows("NameList");
+    const std::vector<std::string> names = rows("fileList");
     const auto it = std::find(names.begin(), names.end(), latin1File);
     ASSERT_NE(it, names.end());
     const int row = int(it - names.begin());
-    QAbstractItemModel* model = list("NameList")->model();
+    QAbstractItemModel* model = list("fileList")->model();
     EXPECT_EQ(model->data(model->index(row, 0)).toString(), QString::fromUtf8("caf\uFFFD.txt"));
 
-    select("NameList", {row});
-    releaseOn("Accept");
-    ASSERT_EQ(rows("RenFiles"), std::vector<std::string>{latin1File});
-    QAbstractItemModel* renModel = list("RenFiles")->model();
+    select("fileList", {row});
+    releaseOn("selectButton");
+    ASSERT_EQ(rows("renameListView"), std::vector<std::string>{latin1File});
+    QAbstractItemModel* renModel = list("renameListView")->model();
     EXPECT_EQ(renModel->data(renModel->index(0, 0)).toString(), QString::fromUtf8("caf\uFFFD.txt"));
 
     const std::string dirPath = "/home/user/" + latin1Dir;
@@ -488,7 +488,7 @@ TEST_F(BrowseTest, NamesThatAreNotUtf8AreShownWithReplacementCharactersAndKeptAs
     openWithSpace(dirPath);
     EXPECT_EQ(dirs()->path(), dirPath);
     EXPECT_EQ(form->fileListDirectory(), dirPath);
-    EXPECT_EQ(rows("NameList"), std::vector<std::string>{"song.mp3"});
+    EXPECT_EQ(rows("fileList"), std::vector<std::string>{"song.mp3"});
 }
 
 TEST_F(BrowseTest, CtrlHShowsAndHidesHiddenEntriesInBothListsAndKeepsTheRenameList)
@@ -496,9 +496,9 @@ TEST_F(BrowseTest, CtrlHShowsAndHidesHiddenEntriesInBothListsAndKeepsTheRenameLi
     fs.addFile("/home/user", ".profile");
     fs.subdirs["/home/user"].insert(".config");
     open();
-    select("NameList", {0});
-    releaseOn("Accept");
-    const std::vector<std::string> listed = rows("RenFiles");
+    select("fileList", {0});
+    releaseOn("selectButton");
+    const std::vector<std::string> listed = rows("renameListView");
     ASSERT_EQ(listed.size(), 1u);
     auto dirPaths = [&] {
         std::vector<std::string> paths;
@@ -508,21 +508,21 @@ TEST_F(BrowseTest, CtrlHShowsAndHidesHiddenEntriesInBothListsAndKeepsTheRenameLi
     };
     using ::testing::Contains;
     using ::testing::Not;
-    EXPECT_THAT(rows("NameList"), Not(Contains(".profile")));
+    EXPECT_THAT(rows("fileList"), Not(Contains(".profile")));
     EXPECT_THAT(dirPaths(), Not(Contains("/home/user/.config")));
 
     // From any control of the window, the focus staying where it is.
-    for (const char* focused : {"NameList", "Dir1", "FinalPreffix"}) {
+    for (const char* focused : {"fileList", "directoryList", "prefixBox"}) {
         SCOPED_TRACE(focused);
         child(focused)->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::ControlModifier);
-        EXPECT_THAT(rows("NameList"), Contains(".profile"));
+        EXPECT_THAT(rows("fileList"), Contains(".profile"));
         EXPECT_THAT(dirPaths(), Contains("/home/user/.config"));
-        EXPECT_EQ(rows("RenFiles"), listed);
+        EXPECT_EQ(rows("renameListView"), listed);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::ControlModifier);
-        EXPECT_THAT(rows("NameList"), Not(Contains(".profile")));
+        EXPECT_THAT(rows("fileList"), Not(Contains(".profile")));
         EXPECT_THAT(dirPaths(), Not(Contains("/home/user/.config")));
-        EXPECT_EQ(rows("RenFiles"), listed);
+        EXPECT_EQ(rows("renameListView"), listed);
         EXPECT_EQ(QApplication::focusWidget(), child(focused));
     }
     EXPECT_TRUE(prompter.shown().empty());
@@ -546,7 +546,7 @@ protected:
 
     void expectFirstNames()
     {
-        const std::vector<std::string> names = rows("NameList");
+        const std::vector<std::string> names = rows("fileList");
         ASSERT_EQ(names.size(), 32767u);
         EXPECT_EQ(names.front(), "F00000.TXT");
         EXPECT_EQ(names[12345], "F12345.TXT");
@@ -581,7 +581,7 @@ TEST_F(FileListCapTest, ShowsTheFirst32767InOrderAndSaysSoOnce)
     // is news again.
     pattern()->setText("F0*");
     clickPattern();
-    EXPECT_EQ(rows("NameList").size(), 10000u);
+    EXPECT_EQ(rows("fileList").size(), 10000u);
     EXPECT_EQ(prompter.shown().size(), 1u);
     pattern()->setText("*.*");
     clickPattern();

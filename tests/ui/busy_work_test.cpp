@@ -1,6 +1,6 @@
 // Work that goes on while the application is told to quit (a desktop session that ends): it
 // runs on its caller's data, so it must never be left running when the caller goes on.
-#include "app/busy_work.h"
+#include "ui/busy_work.h"
 
 #include <QApplication>
 #include <QSemaphore>

@@ -1,12 +1,12 @@
 // The run works in the directory the user saw listed, on the real file system: another
 // directory put at its path while the extension dialog is open is not touched.
-#include "app/resources.h"
-#include "app/select_form.h"
-#include "dialogs/extension.h"
 #include "support/dir_snapshot.h"
 #include "support/forwarding_file_system.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
+#include "ui/extension_dialog.h"
+#include "ui/main_window.h"
+#include "ui/resources.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -37,13 +37,13 @@ TEST(DirectorySwapTest, AnotherDirectoryAtTheListedPathIsNotRenamedIn)
         const std::string listed = tmp.file("photos");
         StartedInFileSystem fs(listed);
         ScriptedPrompter prompter;
-        SelectForm form(fs, prompter, [] {});
+        MainWindow form(fs, prompter, [] {});
         form.show();
         ASSERT_EQ(form.fileListDirectory(), listed);
-        auto* accept = form.findChild<QPushButton*>("Accept");
+        auto* accept = form.findChild<QPushButton*>("selectButton");
         QTest::mousePress(accept, Qt::LeftButton, Qt::ShiftModifier);
         QTest::mouseRelease(accept, Qt::LeftButton, Qt::ShiftModifier);
-        QTest::mouseClick(form.findChild<QPushButton*>("Renomear"), Qt::LeftButton);
+        QTest::mouseClick(form.findChild<QPushButton*>("renameButton"), Qt::LeftButton);
         ASSERT_NE(form.extensionDialog(), nullptr);
 
         // While the dialog is open the listed directory goes away and another takes its path.
@@ -55,7 +55,7 @@ TEST(DirectorySwapTest, AnotherDirectoryAtTheListedPathIsNotRenamedIn)
         const auto other = snapshotTree(swap == OtherDirectory ? listed : tmp.file("elsewhere"));
         const auto moved = snapshotTree(tmp.file("moved"));
 
-        QTest::mouseClick(form.extensionDialog()->findChild<QPushButton*>("Command1"),
+        QTest::mouseClick(form.extensionDialog()->findChild<QPushButton*>("renameButton"),
                           Qt::LeftButton);
         EXPECT_EQ(snapshotTree(swap == OtherDirectory ? listed : tmp.file("elsewhere")), other);
         EXPECT_EQ(snapshotTree(tmp.file("moved")), moved);

@@ -1,10 +1,10 @@
 // The drive list follows the real mount table while the window is open.
-#include "app/resources.h"
-#include "app/select_form.h"
 #include "support/forwarding_file_system.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "support/test_fuse_mount.h"
+#include "ui/main_window.h"
+#include "ui/resources.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -28,9 +28,9 @@ TEST(DriveWatchTest, ADriveMountedWhileTheWindowIsOpenAppearsAndGoesWhenUnmounte
     TempDir start;
     StartedInFileSystem fs(start.path());
     ScriptedPrompter prompter;
-    SelectForm form(fs, prompter, [] {});
+    MainWindow form(fs, prompter, [] {});
     form.show();
-    auto* drives = form.findChild<QComboBox*>("Drive1");
+    auto* drives = form.findChild<QComboBox*>("driveList");
     const QString shown = drives->currentText();
 
     std::string mountPoint;
@@ -60,12 +60,12 @@ TEST(DriveWatchTest, TheWindowOpensAtOnceWhileAMountDoesNotAnswer)
     ScriptedPrompter prompter;
     QElapsedTimer clock;
     clock.start();
-    auto form = std::make_unique<SelectForm>(fs, prompter, [] {});
+    auto form = std::make_unique<MainWindow>(fs, prompter, [] {});
     form->show();
     const qint64 took = clock.elapsed();
     hung.release("getattr");
     EXPECT_LT(took, 1000) << "the window waited for a mount";
-    auto* drives = form->findChild<QComboBox*>("Drive1");
+    auto* drives = form->findChild<QComboBox*>("driveList");
     EXPECT_TRUE(listsDrive(drives, hung.path())) << "the mount is still offered as a drive";
     EXPECT_TRUE(prompter.shown().empty());
 }

@@ -1,4 +1,4 @@
-#include "dialogs/extension.h"
+#include "ui/extension_dialog.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -35,7 +35,7 @@ class ExtensionDialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_dialog = new Extension;
+        m_dialog = new ExtensionDialog;
         m_dialog->showCentred();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.data()));
     }
@@ -60,20 +60,20 @@ protected:
         return QTest::qWaitFor([this] { return m_dialog.isNull(); });
     }
 
-    QPointer<Extension> m_dialog;
+    QPointer<ExtensionDialog> m_dialog;
 };
 
 TEST_F(ExtensionDialogTest, OpensWithAsteriskAndFocusInTheTextBox)
 {
-    QLineEdit* box = child<QLineEdit>("ChangeString");
+    QLineEdit* box = child<QLineEdit>("extensionBox");
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box, m_dialog->ChangeString());
+    EXPECT_EQ(box, m_dialog->extensionBox());
     EXPECT_EQ(box->text().toStdString(), "*");
-    EXPECT_EQ(m_dialog->changeString(), "*");
+    EXPECT_EQ(m_dialog->extensionText(), "*");
     EXPECT_EQ(focused(), box);
     // Typing at once replaces the "*" instead of appending to it.
     QTest::keyClicks(box, "txt");
-    EXPECT_EQ(m_dialog->changeString(), "txt");
+    EXPECT_EQ(m_dialog->extensionText(), "txt");
     // The main window must stay usable while the dialog is open.
     EXPECT_FALSE(m_dialog->isModal());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -81,7 +81,7 @@ TEST_F(ExtensionDialogTest, OpensWithAsteriskAndFocusInTheTextBox)
 
 TEST_F(ExtensionDialogTest, WindowHasCaptionGreyBackgroundFixedBorderAndOnlyACloseBox)
 {
-    EXPECT_EQ(m_dialog->objectName().toStdString(), "Extension");
+    EXPECT_EQ(m_dialog->objectName().toStdString(), "extensionDialog");
     EXPECT_EQ(m_dialog->windowTitle().toStdString(), "EXTENSION FILE NAME");
 
     const Qt::WindowFlags flags = m_dialog->windowFlags();
@@ -121,24 +121,24 @@ struct ControlCase
 };
 
 const ControlCase controlCases[] = {
-    {"ChangeString", "*", {480, 1560, 5295, 375}, 0, false, false},
-    {"Command1", "&RENAME", {1680, 3360, 2055, 495}, 9.75, true, false},
-    {"Command2", "&CANCEL", {4440, 3360, 2055, 495}, 9.75, false, false},
-    {"ChangeLabel", "(up to 255 characters)", {6000, 1560, 1695, 375}, 8.25, false, false},
-    {"ChangeNote1",
+    {"extensionBox", "*", {480, 1560, 5295, 375}, 0, false, false},
+    {"renameButton", "&RENAME", {1680, 3360, 2055, 495}, 9.75, true, false},
+    {"cancelButton", "&CANCEL", {4440, 3360, 2055, 495}, 9.75, false, false},
+    {"lengthNote", "(up to 255 characters)", {6000, 1560, 1695, 375}, 8.25, false, false},
+    {"keepNote",
      "FILL THIS BOX WITH AN ASTERISK IF YOU WANT TO KEEP THE EXTENSION UNTOUCHED.",
      {480, 2040, 7095, 495},
      9,
      false,
      false},
-    {"ChangeNote2",
+    {"emptyNote",
      "IF YOU LEAVE THIS BOX EMPTY THE PROGRAM WILL GENERATE TARGET FILES WITHOUT EXTENSION",
      {480, 2640, 7095, 495},
      9,
      false,
      false},
-    {"Label5", "What To Do ?", {240, 240, 7695, 375}, 18, true, true},
-    {"Label1",
+    {"heading", "What To Do ?", {240, 240, 7695, 375}, 18, true, true},
+    {"instruction",
      "Rename the files sequentially and use the following name as extension to the target "
      "file(s) name",
      {480, 960, 7215, 495},
@@ -172,7 +172,7 @@ TEST_F(ExtensionDialogTest, ControlsHaveTheirDesignedGeometryTextAndFont)
         // question above it.
         std::string spoken = c.text;
         std::erase(spoken, '&');
-        if (std::string(c.name) == "ChangeString")
+        if (std::string(c.name) == "extensionBox")
             spoken = "Rename the files sequentially and use the following name as extension to "
                      "the target file(s) name";
         EXPECT_EQ(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).toStdString(),
@@ -209,11 +209,11 @@ TEST_F(ExtensionDialogTest, LabelTextsFitTheirBoxes)
         const char* name;
         bool oneLineWithoutDescenders;
     };
-    const FitCase cases[] = {{"ChangeLabel", false},
-                             {"ChangeNote1", false},
-                             {"ChangeNote2", false},
-                             {"Label1", false},
-                             {"Label5", true}};
+    const FitCase cases[] = {{"lengthNote", false},
+                             {"keepNote", false},
+                             {"emptyNote", false},
+                             {"instruction", false},
+                             {"heading", true}};
     for (const FitCase& c : cases) {
         SCOPED_TRACE(c.name);
         QLabel* label = child<QLabel>(c.name);
@@ -231,13 +231,14 @@ TEST_F(ExtensionDialogTest, LabelTextsFitTheirBoxes)
 
 TEST_F(ExtensionDialogTest, TabCyclesThroughTheTextBoxAndTheTwoButtons)
 {
-    const std::vector<std::string> forward = {"Command1", "Command2", "ChangeString", "Command1"};
+    const std::vector<std::string> forward = {"renameButton", "cancelButton", "extensionBox",
+                                              "renameButton"};
     for (const std::string& expected : forward) {
         QTest::keyClick(focused(), Qt::Key_Tab);
         ASSERT_NE(focused(), nullptr);
         EXPECT_EQ(focused()->objectName().toStdString(), expected);
     }
-    const std::vector<std::string> backward = {"ChangeString", "Command2", "Command1"};
+    const std::vector<std::string> backward = {"extensionBox", "cancelButton", "renameButton"};
     for (const std::string& expected : backward) {
         QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
         ASSERT_NE(focused(), nullptr);
@@ -249,7 +250,7 @@ TEST_F(ExtensionDialogTest, TabCyclesThroughTheTextBoxAndTheTwoButtons)
 struct ActionCase
 {
     const char* name;
-    std::function<void(Extension*)> act;
+    std::function<void(ExtensionDialog*)> act;
     bool confirms;
 };
 
@@ -258,14 +259,14 @@ void PrintTo(const ActionCase& c, std::ostream* os)
     *os << c.name;
 }
 
-void keyOn(Extension* d, const char* focus, Qt::Key key, Qt::KeyboardModifiers mods = {})
+void keyOn(ExtensionDialog* d, const char* focus, Qt::Key key, Qt::KeyboardModifiers mods = {})
 {
     QWidget* w = d->findChild<QWidget*>(QString::fromLatin1(focus));
     w->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(w, key, mods);
 }
 
-void clickOn(Extension* d, const char* name)
+void clickOn(ExtensionDialog* d, const char* name)
 {
     QTest::mouseClick(d->findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
 }
@@ -277,7 +278,7 @@ class ExtensionActionTest : public ExtensionDialogTest,
 
 TEST_P(ExtensionActionTest, ConfirmsKeepingTheDialogOpenOrUnloadsIt)
 {
-    QSignalSpy confirmed(m_dialog.data(), &Extension::confirmed);
+    QSignalSpy confirmed(m_dialog.data(), &ExtensionDialog::confirmed);
     GetParam().act(m_dialog.data());
 
     if (GetParam().confirms) {
@@ -287,7 +288,7 @@ TEST_P(ExtensionActionTest, ConfirmsKeepingTheDialogOpenOrUnloadsIt)
         // The run reads the text box while the dialog is open; only the run closes it.
         ASSERT_FALSE(m_dialog.isNull());
         EXPECT_TRUE(m_dialog->isVisible());
-        EXPECT_EQ(m_dialog->changeString(), "*");
+        EXPECT_EQ(m_dialog->extensionText(), "*");
     } else {
         ASSERT_TRUE(waitUntilGone());
         flushEvents();
@@ -299,58 +300,59 @@ INSTANTIATE_TEST_SUITE_P(
     Actions, ExtensionActionTest,
     ::testing::Values(
         ActionCase{"ReturnInTextBox",
-                   [](Extension* d) { keyOn(d, "ChangeString", Qt::Key_Return); }, true},
+                   [](ExtensionDialog* d) { keyOn(d, "extensionBox", Qt::Key_Return); }, true},
         ActionCase{
             "KeypadEnterInTextBox",
-            [](Extension* d) { keyOn(d, "ChangeString", Qt::Key_Enter, Qt::KeypadModifier); },
+            [](ExtensionDialog* d) { keyOn(d, "extensionBox", Qt::Key_Enter, Qt::KeypadModifier); },
             true},
-        ActionCase{"ReturnOnRename", [](Extension* d) { keyOn(d, "Command1", Qt::Key_Return); },
-                   true},
-        ActionCase{"ReturnOnCancel", [](Extension* d) { keyOn(d, "Command2", Qt::Key_Return); },
-                   false},
-        ActionCase{"SpaceOnCancel", [](Extension* d) { keyOn(d, "Command2", Qt::Key_Space); },
-                   false},
+        ActionCase{"ReturnOnRename",
+                   [](ExtensionDialog* d) { keyOn(d, "renameButton", Qt::Key_Return); }, true},
+        ActionCase{"ReturnOnCancel",
+                   [](ExtensionDialog* d) { keyOn(d, "cancelButton", Qt::Key_Return); }, false},
+        ActionCase{"SpaceOnCancel",
+                   [](ExtensionDialog* d) { keyOn(d, "cancelButton", Qt::Key_Space); }, false},
         ActionCase{"AltRFromTextBox",
-                   [](Extension* d) { keyOn(d, "ChangeString", Qt::Key_R, Qt::AltModifier); },
+                   [](ExtensionDialog* d) { keyOn(d, "extensionBox", Qt::Key_R, Qt::AltModifier); },
                    true},
         ActionCase{"AltCFromTextBox",
-                   [](Extension* d) { keyOn(d, "ChangeString", Qt::Key_C, Qt::AltModifier); },
+                   [](ExtensionDialog* d) { keyOn(d, "extensionBox", Qt::Key_C, Qt::AltModifier); },
                    false},
         ActionCase{"EscapeInTextBox",
-                   [](Extension* d) { keyOn(d, "ChangeString", Qt::Key_Escape); }, false},
-        ActionCase{"EscapeOnRename", [](Extension* d) { keyOn(d, "Command1", Qt::Key_Escape); },
+                   [](ExtensionDialog* d) { keyOn(d, "extensionBox", Qt::Key_Escape); }, false},
+        ActionCase{"EscapeOnRename",
+                   [](ExtensionDialog* d) { keyOn(d, "renameButton", Qt::Key_Escape); }, false},
+        ActionCase{"ClickRename", [](ExtensionDialog* d) { clickOn(d, "renameButton"); }, true},
+        ActionCase{"ClickCancel", [](ExtensionDialog* d) { clickOn(d, "cancelButton"); }, false},
+        ActionCase{"WidgetClose", [](ExtensionDialog* d) { d->close(); }, false},
+        ActionCase{"WindowManagerClose", [](ExtensionDialog* d) { d->windowHandle()->close(); },
                    false},
-        ActionCase{"ClickRename", [](Extension* d) { clickOn(d, "Command1"); }, true},
-        ActionCase{"ClickCancel", [](Extension* d) { clickOn(d, "Command2"); }, false},
-        ActionCase{"WidgetClose", [](Extension* d) { d->close(); }, false},
-        ActionCase{"WindowManagerClose", [](Extension* d) { d->windowHandle()->close(); }, false},
-        ActionCase{"Reject", [](Extension* d) { d->reject(); }, false},
-        ActionCase{"Unload", [](Extension* d) { d->unload(); }, false}),
+        ActionCase{"Reject", [](ExtensionDialog* d) { d->reject(); }, false},
+        ActionCase{"Unload", [](ExtensionDialog* d) { d->unload(); }, false}),
     [](const ::testing::TestParamInfo<ActionCase>& info) { return info.param.name; });
 
 TEST_F(ExtensionDialogTest, UnloadFromTheConfirmHandlerDeletesTheDialog)
 {
     // The way the main window uses it: the run happens inside confirmed(), then unload().
     int textsRead = 0;
-    QObject::connect(m_dialog.data(), &Extension::confirmed, m_dialog.data(), [&] {
-        EXPECT_EQ(m_dialog->changeString(), "*");
+    QObject::connect(m_dialog.data(), &ExtensionDialog::confirmed, m_dialog.data(), [&] {
+        EXPECT_EQ(m_dialog->extensionText(), "*");
         ++textsRead;
         m_dialog->unload();
     });
-    clickOn(m_dialog.data(), "Command1");
+    clickOn(m_dialog.data(), "renameButton");
     ASSERT_TRUE(waitUntilGone());
     EXPECT_EQ(textsRead, 1);
 }
 
 TEST_F(ExtensionDialogTest, OpeningAgainKeepsTheTextAndANewDialogStartsWithAsterisk)
 {
-    QLineEdit* box = m_dialog->ChangeString();
+    QLineEdit* box = m_dialog->extensionBox();
     box->setText(QStringLiteral("txt"));
     m_dialog->move(0, 0);
 
     m_dialog->showCentred();
     flushEvents();
-    EXPECT_EQ(m_dialog->changeString(), "txt");
+    EXPECT_EQ(m_dialog->extensionText(), "txt");
     const QRect screen = m_dialog->screen()->geometry();
     EXPECT_EQ(m_dialog->frameGeometry(),
               QRect((screen.width() - 552) / 2, (screen.height() - 307) / 2, 552, 307));
@@ -358,11 +360,11 @@ TEST_F(ExtensionDialogTest, OpeningAgainKeepsTheTextAndANewDialogStartsWithAster
     QTest::keyClick(box, Qt::Key_Escape);
     ASSERT_TRUE(waitUntilGone());
 
-    m_dialog = new Extension;
+    m_dialog = new ExtensionDialog;
     m_dialog->showCentred();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.data()));
-    EXPECT_EQ(m_dialog->changeString(), "*");
-    EXPECT_EQ(focused(), m_dialog->ChangeString());
+    EXPECT_EQ(m_dialog->extensionText(), "*");
+    EXPECT_EQ(focused(), m_dialog->extensionBox());
 }
 
 TEST_F(ExtensionDialogTest, TypedTextIsReturnedExactlyAsUtf8)
@@ -380,7 +382,7 @@ TEST_F(ExtensionDialogTest, TypedTextIsReturnedExactlyAsUtf8)
         {QString::fromUtf8("\xc3\xa9t\xc3\xa9 \xe6\x97\xa5"), "\xc3\xa9t\xc3\xa9 \xe6\x97\xa5"},
         {QString(300, QLatin1Char('x')), std::string(300, 'x')},
     };
-    QLineEdit* box = m_dialog->ChangeString();
+    QLineEdit* box = m_dialog->extensionBox();
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(c.expected);
         box->setFocus(Qt::OtherFocusReason);
@@ -390,7 +392,7 @@ TEST_F(ExtensionDialogTest, TypedTextIsReturnedExactlyAsUtf8)
         // Typed one character at a time, as a keyboard (or an input method) delivers them.
         for (QChar ch : c.typed)
             QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        EXPECT_EQ(m_dialog->changeString(), c.expected);
+        EXPECT_EQ(m_dialog->extensionText(), c.expected);
     }
 }
 
@@ -398,10 +400,10 @@ TEST_F(ExtensionDialogTest, TextBoxHasNoLengthLimitOfItsOwn)
 {
     // Past the line edit's usual 32767 characters.
     const std::string longText(40000, 'e');
-    QLineEdit* box = m_dialog->ChangeString();
+    QLineEdit* box = m_dialog->extensionBox();
     box->clear();
     box->insert(QString::fromStdString(longText));
-    EXPECT_EQ(m_dialog->changeString(), longText);
+    EXPECT_EQ(m_dialog->extensionText(), longText);
 }
 
 } // namespace

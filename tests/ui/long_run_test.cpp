@@ -1,8 +1,8 @@
 // A run that takes its time (every rename slowed, as on a USB stick or a network share): the
 // window stays alive and shows how far it is, input changes nothing, and Esc, QUIT and the
 // close box stop it between two rows.
-#include "browse/dir_list_widget.h"
-#include "support/select_form_fixture.h"
+#include "ui/directory_list_widget.h"
+#include "ui/support/main_window_fixture.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -15,7 +15,7 @@ namespace {
 
 const char* const kDir = "/home/user";
 
-class LongRunTest : public SelectFormTest
+class LongRunTest : public MainWindowTest
 {
 protected:
     // `count` files A000.. in the rename list, each rename taking `delayMs`.
@@ -31,10 +31,10 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         };
         open();
-        edit("FinalPreffix")->setText("X");
-        releaseOn("Accept", Qt::LeftButton, Qt::ShiftModifier);
-        ASSERT_EQ(rows("RenFiles").size(), std::size_t(count));
-        QTest::mouseClick(button("Renomear"), Qt::LeftButton);
+        edit("prefixBox")->setText("X");
+        releaseOn("selectButton", Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_EQ(rows("renameListView").size(), std::size_t(count));
+        QTest::mouseClick(button("renameButton"), Qt::LeftButton);
         ASSERT_NE(form->extensionDialog(), nullptr);
     }
 
@@ -42,7 +42,7 @@ protected:
     void confirmWhile(int afterMs, std::function<void()> during)
     {
         QTimer::singleShot(afterMs, form.get(), std::move(during));
-        QTest::mouseClick(form->extensionDialog()->findChild<QPushButton*>("Command1"),
+        QTest::mouseClick(form->extensionDialog()->findChild<QPushButton*>("renameButton"),
                           Qt::LeftButton);
     }
 
@@ -54,7 +54,7 @@ protected:
         return n;
     }
 
-    QString status() { return child<QLabel>("Rodape")->text(); }
+    QString status() { return child<QLabel>("statusLine")->text(); }
 };
 
 TEST_F(LongRunTest, TheWindowKeepsServingItsEventsAndShowsProgress)
@@ -86,23 +86,23 @@ TEST_F(LongRunTest, TheWindowKeepsServingItsEventsAndShowsProgress)
 TEST_F(LongRunTest, InputDuringTheRunChangesNothing)
 {
     prepare(30, 10);
-    QComboBox* drives = child<QComboBox>("Drive1");
+    QComboBox* drives = child<QComboBox>("driveList");
     const int drive = drives->currentIndex();
     confirmWhile(60, [&] {
-        Extension* dialog = form->extensionDialog();
-        QTest::keyClicks(dialog->ChangeString(), "BAK");
-        QTest::keyClicks(edit("FinalPreffix"), "Y");
-        QTest::keyClicks(edit("StNumber"), "9");
-        QTest::mouseClick(button("Desmarcar"), Qt::LeftButton, Qt::ShiftModifier);
+        ExtensionDialog* dialog = form->extensionDialog();
+        QTest::keyClicks(dialog->extensionBox(), "BAK");
+        QTest::keyClicks(edit("prefixBox"), "Y");
+        QTest::keyClicks(edit("startBox"), "9");
+        QTest::mouseClick(button("unselectButton"), Qt::LeftButton, Qt::ShiftModifier);
         QTest::keyClick(form.get(), Qt::Key_S, Qt::AltModifier);
         QTest::keyClick(drives, Qt::Key_Down);
-        QTest::mouseClick(dialog->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
     });
     EXPECT_EQ(renamedOnDisk(), 30);
     EXPECT_EQ(fs.files.at(kDir).count("X0001.TXT"), 1u) << "the rule was \"*\", prefix X";
     EXPECT_EQ(fs.files.at(kDir).count("X0030.TXT"), 1u);
-    EXPECT_EQ(edit("FinalPreffix")->text(), "X");
-    EXPECT_EQ(edit("StNumber")->text(), "0001");
+    EXPECT_EQ(edit("prefixBox")->text(), "X");
+    EXPECT_EQ(edit("startBox")->text(), "0001");
     EXPECT_EQ(drives->currentIndex(), drive);
     EXPECT_TRUE(prompter.shown().empty());
 }
@@ -113,7 +113,7 @@ TEST_F(LongRunTest, APressOfRenameByAssistiveTechnologyDuringTheRunChangesNothin
 {
     prepare(30, 10);
     confirmWhile(60, [&] {
-        QPushButton* confirm = form->extensionDialog()->findChild<QPushButton*>("Command1");
+        QPushButton* confirm = form->extensionDialog()->findChild<QPushButton*>("renameButton");
         QAccessibleInterface* button = QAccessible::queryAccessibleInterface(confirm);
         ASSERT_TRUE(button && button->actionInterface());
         button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -124,7 +124,7 @@ TEST_F(LongRunTest, APressOfRenameByAssistiveTechnologyDuringTheRunChangesNothin
     for (const char* name : {"X0001.TXT", "X0030.TXT"})
         EXPECT_EQ(fs.files.at(kDir).count(name), 1u) << name;
     EXPECT_TRUE(prompter.shown().empty());
-    EXPECT_TRUE(rows("RenFiles").empty());
+    EXPECT_TRUE(rows("renameListView").empty());
 }
 
 TEST_F(LongRunTest, EscStopsAfterTheRowInProgressAndASecondRenameFinishesTheJob)
@@ -142,13 +142,14 @@ TEST_F(LongRunTest, EscStopsAfterTheRowInProgressAndASecondRenameFinishesTheJob)
         EXPECT_EQ(fs.files.at(kDir).count(i < done ? target : source), 1u) << i;
     }
     EXPECT_TRUE(prompter.shown().empty()) << "a stop is no failure";
-    EXPECT_EQ(rows("RenFiles").size(), std::size_t(40 - done));
+    EXPECT_EQ(rows("renameListView").size(), std::size_t(40 - done));
     EXPECT_EQ(status(), QStringLiteral("Stopped: %1 of 40 files were renamed.").arg(done));
     EXPECT_EQ(quitCalls, 0);
 
     fs.onRename = nullptr;
-    QTest::mouseClick(button("Renomear"), Qt::LeftButton);
-    QTest::mouseClick(form->extensionDialog()->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QTest::mouseClick(button("renameButton"), Qt::LeftButton);
+    QTest::mouseClick(form->extensionDialog()->findChild<QPushButton*>("renameButton"),
+                      Qt::LeftButton);
     EXPECT_EQ(renamedOnDisk(), 40);
     EXPECT_EQ(fs.files.at(kDir).count("X0040.TXT"), 1u) << "numbering continuous";
 }
@@ -163,7 +164,7 @@ TEST_F(LongRunTest, QuitAndTheCloseBoxEndTheProgramOnceTheRowInProgressIsDone)
             if (closeBox)
                 form->close();
             else
-                QTest::mouseClick(button("Cancelar"), Qt::LeftButton);
+                QTest::mouseClick(button("quitButton"), Qt::LeftButton);
             EXPECT_EQ(quitCalls, 0) << "not before the run has stopped";
         });
         EXPECT_EQ(quitCalls, 1);
@@ -200,9 +201,9 @@ TEST(SlowListingTest, AChangeOfDirectoryReadsOnceWhileTheWindowKeepsServingItsEv
         fs.addFile("/share/big", name);
     }
     ScriptedPrompter prompter;
-    SelectForm form(fs, prompter, [] {});
+    MainWindow form(fs, prompter, [] {});
     form.show();
-    auto* dirs = form.findChild<DirListWidget*>("Dir1");
+    auto* dirs = form.findChild<DirectoryListWidget*>("directoryList");
     int row = -1;
     for (int r = 0; r < dirs->count(); ++r)
         if (dirs->entryPath(r) == "/share/big")
@@ -220,21 +221,21 @@ TEST(SlowListingTest, AChangeOfDirectoryReadsOnceWhileTheWindowKeepsServingItsEv
     QTimer::singleShot(100, &form, [&] {
         during = form.cursor().shape();
         // Input meanwhile reaches nothing.
-        QTest::keyClicks(form.findChild<QLineEdit*>("FinalPreffix"), "Z");
+        QTest::keyClicks(form.findChild<QLineEdit*>("prefixBox"), "Z");
     });
     clock.start();
     tick.start();
-    form.Dir1_DblClick(row);
+    form.openDirectoryEntry(row);
     tick.stop();
 
     EXPECT_EQ(form.fileListDirectory(), "/share/big");
-    auto* names = form.findChild<QListView*>("NameList");
+    auto* names = form.findChild<QListView*>("fileList");
     EXPECT_EQ(names->model()->rowCount(), 32767);
     EXPECT_EQ(fs.listFilesCalls, reads + 1) << "one reading serves both lists";
     ASSERT_GT(gaps.size(), 20u);
     EXPECT_LT(*std::max_element(gaps.begin() + 1, gaps.end()), 100);
     EXPECT_EQ(during, Qt::WaitCursor);
-    EXPECT_EQ(form.findChild<QLineEdit*>("FinalPreffix")->text(), "UNTITLED");
+    EXPECT_EQ(form.findChild<QLineEdit*>("prefixBox")->text(), "UNTITLED");
 }
 
 } // namespace

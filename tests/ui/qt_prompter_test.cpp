@@ -1,6 +1,6 @@
 // The message box the user sees, read from the real QMessageBox while it is open: the
 // scripted prompter of the other widget tests never builds one.
-#include "platform/qt_prompter.h"
+#include "ui/qt_prompter.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,12 +1,12 @@
 // A run in a directory the user may not change, on the real file system: the platform's own
 // text is shown and nothing on disk changes.
-#include "app/resources.h"
-#include "app/select_form.h"
-#include "dialogs/extension.h"
 #include "support/dir_snapshot.h"
 #include "support/forwarding_file_system.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
+#include "ui/extension_dialog.h"
+#include "ui/main_window.h"
+#include "ui/resources.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -60,7 +60,7 @@ protected:
     bool mounted = false;
     std::string expectedText;
     ScriptedPrompter prompter;
-    std::unique_ptr<SelectForm> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(ReadOnlyDirectoryTest, TheRunReportsThePlatformTextAndChangesNothing)
@@ -68,16 +68,17 @@ TEST_F(ReadOnlyDirectoryTest, TheRunReportsThePlatformTextAndChangesNothing)
     const auto before = snapshotTree(dir);
     StartedInFileSystem fs(dir);
     int quits = 0;
-    form = std::make_unique<SelectForm>(fs, prompter, [&] { ++quits; });
+    form = std::make_unique<MainWindow>(fs, prompter, [&] { ++quits; });
     form->show();
     ASSERT_EQ(form->fileListDirectory(), dir);
 
-    auto* accept = form->findChild<QPushButton*>("Accept");
+    auto* accept = form->findChild<QPushButton*>("selectButton");
     QTest::mousePress(accept, Qt::LeftButton, Qt::ShiftModifier);
     QTest::mouseRelease(accept, Qt::LeftButton, Qt::ShiftModifier);
-    QTest::mouseClick(form->findChild<QPushButton*>("Renomear"), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QPushButton*>("renameButton"), Qt::LeftButton);
     ASSERT_NE(form->extensionDialog(), nullptr);
-    QTest::mouseClick(form->extensionDialog()->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QTest::mouseClick(form->extensionDialog()->findChild<QPushButton*>("renameButton"),
+                      Qt::LeftButton);
 
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].text, expectedText);

@@ -1,8 +1,8 @@
 // The RENAME button, the extension dialog's confirm, and what the window shows afterwards.
-#include "dialogs/extension.h"
-#include "rename/file_error.h"
+#include "platform/file_error.h"
 #include "rename/target_names.h"
-#include "support/select_form_fixture.h"
+#include "ui/extension_dialog.h"
+#include "ui/support/main_window_fixture.h"
 
 #include <QCursor>
 #include <cerrno>
@@ -12,12 +12,12 @@ namespace {
 
 const char* const kDir = "/home/user";
 
-class RenameConfirmTest : public SelectFormTest
+class RenameConfirmTest : public MainWindowTest
 {
 protected:
     void SetUp() override
     {
-        SelectFormTest::SetUp();
+        MainWindowTest::SetUp();
         fs.files[kDir].clear();
     }
 
@@ -28,27 +28,27 @@ protected:
         for (const auto& n : names)
             fs.addFile(kDir, n);
         open();
-        edit("FinalPreffix")->setText(prefix);
-        edit("StNumber")->setText(start);
-        edit("IncrementValue")->setText(increment);
-        releaseOn("Accept", Qt::LeftButton, Qt::ShiftModifier);
+        edit("prefixBox")->setText(prefix);
+        edit("startBox")->setText(start);
+        edit("incrementBox")->setText(increment);
+        releaseOn("selectButton", Qt::LeftButton, Qt::ShiftModifier);
         prompter.clear();
     }
 
-    Extension* openDialog()
+    ExtensionDialog* openDialog()
     {
-        QTest::mouseClick(button("Renomear"), Qt::LeftButton);
-        Extension* dialog = form->extensionDialog();
+        QTest::mouseClick(button("renameButton"), Qt::LeftButton);
+        ExtensionDialog* dialog = form->extensionDialog();
         EXPECT_NE(dialog, nullptr);
         return dialog;
     }
 
     void confirm(const char* extensionText = "*")
     {
-        Extension* dialog = form->extensionDialog() ? form->extensionDialog() : openDialog();
+        ExtensionDialog* dialog = form->extensionDialog() ? form->extensionDialog() : openDialog();
         ASSERT_NE(dialog, nullptr);
-        dialog->ChangeString()->setText(QString::fromUtf8(extensionText));
-        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        dialog->extensionBox()->setText(QString::fromUtf8(extensionText));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("renameButton"), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->extensionDialog() == nullptr; }, 2000))
             << "the dialog stays open after the run";
     }
@@ -77,9 +77,9 @@ TEST_F(RenameConfirmTest, EachTargetFreedByTheRowBeforeIsRenamedAndTheListsRefre
     EXPECT_EQ(fs.renames.size(), 3u);
     EXPECT_TRUE(prompter.shown().empty());
     // Read again: the file list shows the new names, the rename list and column are empty.
-    EXPECT_EQ(rows("NameList"), (std::vector<std::string>{"F0000", "F0001", "F0002"}));
-    EXPECT_TRUE(rows("RenFiles").empty());
-    EXPECT_TRUE(rows("List1").empty());
+    EXPECT_EQ(rows("fileList"), (std::vector<std::string>{"F0000", "F0001", "F0002"}));
+    EXPECT_TRUE(rows("renameListView").empty());
+    EXPECT_TRUE(rows("numberList").empty());
     EXPECT_TRUE(pointerIsDefault());
 }
 
@@ -88,7 +88,7 @@ TEST_F(RenameConfirmTest, ARunGivingHiddenNamesShowsHiddenEntriesSoTheFilesStayI
     prepare({"A.TXT", "B.TXT"}, ".", "1", "1");
     confirm();
     EXPECT_EQ(disk(), (std::set<std::string>{".1.TXT", ".2.TXT"}));
-    EXPECT_EQ(rows("NameList"), (std::vector<std::string>{".1.TXT", ".2.TXT"}));
+    EXPECT_EQ(rows("fileList"), (std::vector<std::string>{".1.TXT", ".2.TXT"}));
 }
 
 TEST_F(RenameConfirmTest, AnExistingTargetStopsTheRunAtItsRowAndNothingIsRefreshed)
@@ -99,9 +99,9 @@ TEST_F(RenameConfirmTest, AnExistingTargetStopsTheRunAtItsRowAndNothingIsRefresh
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].title, "DISK ERROR");
     EXPECT_EQ(prompter.shown()[0].style, 48);
-    EXPECT_EQ(prompter.shown()[0].text, *FileErrorMessage(58));
-    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"F0001", "F0002", "F0003"}));
-    EXPECT_EQ(rows("List1").size(), 3u);
+    EXPECT_EQ(prompter.shown()[0].text, *fileErrorMessage(58));
+    EXPECT_EQ(rows("renameListView"), (std::vector<std::string>{"F0001", "F0002", "F0003"}));
+    EXPECT_EQ(rows("numberList").size(), 3u);
     EXPECT_TRUE(pointerIsDefault());
 }
 
@@ -120,13 +120,13 @@ TEST_F(RenameConfirmTest, AFailureWithAMessageLeavesEarlierRowsRenamedAndLaterRo
         confirm();
         EXPECT_EQ(disk(), (std::set<std::string>{"X1.TXT", "X2.TXT", "C.TXT", "D.TXT", "E.TXT"}));
         ASSERT_EQ(prompter.shown().size(), 1u);
-        EXPECT_EQ(prompter.shown()[0].text, *FileErrorMessage(c.code));
+        EXPECT_EQ(prompter.shown()[0].text, *fileErrorMessage(c.code));
         // The rows not renamed wait for a second RENAME, numbered on from the failing row;
         // the file list shows the directory as it is now.
-        EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"C.TXT", "D.TXT", "E.TXT"}));
-        EXPECT_EQ(edit("StNumber")->text(), "3");
-        EXPECT_EQ(rows("List1"), (std::vector<std::string>{" 3", " 4", " 5"}));
-        EXPECT_EQ(rows("NameList"),
+        EXPECT_EQ(rows("renameListView"), (std::vector<std::string>{"C.TXT", "D.TXT", "E.TXT"}));
+        EXPECT_EQ(edit("startBox")->text(), "3");
+        EXPECT_EQ(rows("numberList"), (std::vector<std::string>{" 3", " 4", " 5"}));
+        EXPECT_EQ(rows("fileList"),
                   (std::vector<std::string>{"C.TXT", "D.TXT", "E.TXT", "X1.TXT", "X2.TXT"}));
         resetWindow();
     }
@@ -141,11 +141,12 @@ TEST_F(RenameConfirmTest, AStoppedRunIsFinishedByASecondRenameWithContinuousNumb
     EXPECT_EQ(disk(), (std::set<std::string>{"P0001.TXT", "P0002.TXT", "P0003.TXT", "c.TXT",
                                              "d.TXT", "e.TXT", "f.TXT"}));
     ASSERT_EQ(prompter.shown().size(), 1u);
-    EXPECT_EQ(prompter.shown()[0].text, *FileErrorMessage(58));
-    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"c.TXT", "d.TXT", "e.TXT", "f.TXT"}));
-    EXPECT_EQ(edit("StNumber")->text(), "0003");
-    EXPECT_EQ(rows("List1"), (std::vector<std::string>{" 3", " 4", " 5", " 6"}));
-    EXPECT_TRUE(button("Renomear")->isEnabled());
+    EXPECT_EQ(prompter.shown()[0].text, *fileErrorMessage(58));
+    EXPECT_EQ(rows("renameListView"),
+              (std::vector<std::string>{"c.TXT", "d.TXT", "e.TXT", "f.TXT"}));
+    EXPECT_EQ(edit("startBox")->text(), "0003");
+    EXPECT_EQ(rows("numberList"), (std::vector<std::string>{" 3", " 4", " 5", " 6"}));
+    EXPECT_TRUE(button("renameButton")->isEnabled());
 
     // The user moves the clashing file away and presses RENAME again.
     fs.files[kDir].erase("P0003.TXT");
@@ -154,7 +155,7 @@ TEST_F(RenameConfirmTest, AStoppedRunIsFinishedByASecondRenameWithContinuousNumb
     EXPECT_TRUE(prompter.shown().empty());
     EXPECT_EQ(disk(), (std::set<std::string>{"P0001.TXT", "P0002.TXT", "P0003.TXT", "P0004.TXT",
                                              "P0005.TXT", "P0006.TXT"}));
-    EXPECT_TRUE(rows("RenFiles").empty());
+    EXPECT_TRUE(rows("renameListView").empty());
 }
 
 TEST_F(RenameConfirmTest, AFailureWithoutAMessageShowsThePlatformTextAndGoesOn)
@@ -168,35 +169,35 @@ TEST_F(RenameConfirmTest, AFailureWithoutAMessageShowsThePlatformTextAndGoesOn)
     EXPECT_EQ(prompter.shown()[0].style, 48);
     EXPECT_EQ(prompter.shown()[0].text, "Permission denied.\r\rB.TXT");
     EXPECT_TRUE(pointerIsDefault());
-    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"B.TXT", "C.TXT"}));
-    EXPECT_EQ(edit("StNumber")->text(), "2");
+    EXPECT_EQ(rows("renameListView"), (std::vector<std::string>{"B.TXT", "C.TXT"}));
+    EXPECT_EQ(edit("startBox")->text(), "2");
     EXPECT_EQ(quitCalls, 0);
     // The window is still fully usable.
-    releaseOn("Desmarcar", Qt::LeftButton, Qt::ShiftModifier);
-    EXPECT_TRUE(rows("RenFiles").empty());
+    releaseOn("unselectButton", Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_TRUE(rows("renameListView").empty());
 }
 
 TEST_F(RenameConfirmTest, AnEmptyRenameListRenamesNothingAndRefreshes)
 {
     open();
-    button("Renomear")->setEnabled(true);
+    button("renameButton")->setEnabled(true);
     fs.addFile(kDir, "NEW.TXT");
     confirm();
     EXPECT_EQ(fs.renameCalls, 0);
     EXPECT_TRUE(prompter.shown().empty());
-    EXPECT_EQ(rows("NameList"), std::vector<std::string>{"NEW.TXT"});
+    EXPECT_EQ(rows("fileList"), std::vector<std::string>{"NEW.TXT"});
 }
 
 TEST_F(RenameConfirmTest, AnEmptyRenameListIsRefreshedEvenWhenTheDirectoryHasGone)
 {
     open();
-    button("Renomear")->setEnabled(true);
+    button("renameButton")->setEnabled(true);
     // With no row there is nothing that could fail.
     fs.openErrno = ENOENT;
     fs.addFile(kDir, "NEW.TXT");
     confirm();
     EXPECT_TRUE(prompter.shown().empty());
-    EXPECT_EQ(rows("NameList"), std::vector<std::string>{"NEW.TXT"});
+    EXPECT_EQ(rows("fileList"), std::vector<std::string>{"NEW.TXT"});
 }
 
 TEST_F(RenameConfirmTest, ARunBoundToGiveANegativeNumberIsRefusedBeforeAnythingIsRenamed)
@@ -225,7 +226,7 @@ TEST_F(RenameConfirmTest, ARunBoundToGiveANegativeNumberIsRefusedBeforeAnythingI
         if (c.refused) {
             EXPECT_EQ(fs.renameCalls, 0);
             ASSERT_EQ(prompter.shown().size(), 1u);
-            EXPECT_EQ(prompter.shown()[0].title, IncrementErrorTitle());
+            EXPECT_EQ(prompter.shown()[0].title, incrementErrorTitle());
         } else {
             EXPECT_TRUE(prompter.shown().empty());
         }
@@ -239,10 +240,10 @@ TEST_F(RenameConfirmTest, ANegativeLastNumberIsRefusedWithTheWarningAndTheListsR
     confirm();
     EXPECT_EQ(fs.renameCalls, 0);
     ASSERT_EQ(prompter.shown().size(), 1u);
-    EXPECT_EQ(prompter.shown()[0].title, IncrementErrorTitle());
-    EXPECT_EQ(prompter.shown()[0].text, IncrementErrorText());
-    EXPECT_TRUE(rows("RenFiles").empty());
-    EXPECT_EQ(rows("NameList").size(), 5u);
+    EXPECT_EQ(prompter.shown()[0].title, incrementErrorTitle());
+    EXPECT_EQ(prompter.shown()[0].text, incrementErrorText());
+    EXPECT_TRUE(rows("renameListView").empty());
+    EXPECT_EQ(rows("fileList").size(), 5u);
 }
 
 TEST_F(RenameConfirmTest, FourRowsDownToZeroAreRenamed)
@@ -258,7 +259,7 @@ TEST_F(RenameConfirmTest, IncrementZeroFailsAtTheSecondRow)
     confirm();
     EXPECT_EQ(disk(), (std::set<std::string>{"X1.TXT", "B.TXT"}));
     ASSERT_EQ(prompter.shown().size(), 1u);
-    EXPECT_EQ(prompter.shown()[0].text, *FileErrorMessage(58));
+    EXPECT_EQ(prompter.shown()[0].text, *fileErrorMessage(58));
 }
 
 TEST_F(RenameConfirmTest, ABlankBeforeTheAsteriskIsALiteralExtension)
@@ -295,32 +296,32 @@ TEST_F(RenameConfirmTest, TheRunShowsTheBusyPointerAndRestoresIt)
 TEST_F(RenameConfirmTest, TheDialogIsOneNonModalInstanceThatKeepsItsTextWhileOpen)
 {
     prepare({"A"}, "X", "1", "1");
-    Extension* first = openDialog();
+    ExtensionDialog* first = openDialog();
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(first->isModal());
-    EXPECT_EQ(first->ChangeString()->text(), "*");
-    first->ChangeString()->setText("JPG");
+    EXPECT_EQ(first->extensionBox()->text(), "*");
+    first->extensionBox()->setText("JPG");
     // RENAME again: the same dialog, text unchanged, the main window still usable.
-    Extension* second = openDialog();
+    ExtensionDialog* second = openDialog();
     EXPECT_EQ(second, first);
-    EXPECT_EQ(second->ChangeString()->text(), "JPG");
-    EXPECT_EQ(form->findChildren<Extension*>().size(), 1);
-    edit("FinalPreffix")->setText("Y");
+    EXPECT_EQ(second->extensionBox()->text(), "JPG");
+    EXPECT_EQ(form->findChildren<ExtensionDialog*>().size(), 1);
+    edit("prefixBox")->setText("Y");
 
     // CANCEL touches nothing; the next opening starts again with "*".
-    QTest::mouseClick(second->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    QTest::mouseClick(second->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->extensionDialog() == nullptr; }, 2000));
     EXPECT_EQ(fs.renameCalls, 0);
-    EXPECT_EQ(rows("RenFiles"), std::vector<std::string>{"A"});
-    EXPECT_EQ(openDialog()->ChangeString()->text(), "*");
+    EXPECT_EQ(rows("renameListView"), std::vector<std::string>{"A"});
+    EXPECT_EQ(openDialog()->extensionBox()->text(), "*");
 }
 
 TEST_F(RenameConfirmTest, TheRunUsesTheParametersAsTheyStandAtTheConfirm)
 {
     prepare({"A.TXT"}, "X", "1", "1");
     openDialog();
-    edit("FinalPreffix")->setText("LATE");
-    edit("StNumber")->setText("07");
+    edit("prefixBox")->setText("LATE");
+    edit("startBox")->setText("07");
     confirm();
     EXPECT_EQ(disk(), std::set<std::string>{"LATE07.TXT"});
 }

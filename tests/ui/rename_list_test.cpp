@@ -2,7 +2,7 @@
 // the double-clicks, when the column is rebuilt, the increment warning, RENAME's enabled
 // state, the aligning clicks, the 32767-entry limit and the busy pointer.
 #include "rename/target_names.h"
-#include "support/select_form_fixture.h"
+#include "ui/support/main_window_fixture.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -24,7 +24,7 @@ std::vector<std::string> numbers(std::initializer_list<int> values)
     return out;
 }
 
-class RenameListTest : public SelectFormTest
+class RenameListTest : public MainWindowTest
 {
 protected:
     std::vector<int> selectedRows(const char* name)
@@ -66,40 +66,41 @@ protected:
 TEST_F(RenameListTest, ShiftAddAppendsEveryFileInFileListOrderAndSkipsThoseListed)
 {
     open();
-    select("NameList", {3});
-    releaseOn("Accept");
-    EXPECT_EQ(rows("RenFiles"), std::vector<std::string>{"notes.txt"});
-    EXPECT_EQ(rows("List1"), numbers({1}));
-    ASSERT_TRUE(button("Renomear")->isEnabled());
+    select("fileList", {3});
+    releaseOn("selectButton");
+    EXPECT_EQ(rows("renameListView"), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(rows("numberList"), numbers({1}));
+    ASSERT_TRUE(button("renameButton")->isEnabled());
 
-    select("NameList", {4, 1});
-    shiftRelease("Accept");
+    select("fileList", {4, 1});
+    shiftRelease("selectButton");
     // notes.txt keeps its place; the others follow in file-list order, selected or not.
-    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"notes.txt", "IMG_1.JPG", "IMG_2.JPG",
-                                                          "IMG_10.JPG", "README"}));
-    EXPECT_EQ(rows("List1"), numbers({1, 2, 3, 4, 5}));
+    EXPECT_EQ(
+        rows("renameListView"),
+        (std::vector<std::string>{"notes.txt", "IMG_1.JPG", "IMG_2.JPG", "IMG_10.JPG", "README"}));
+    EXPECT_EQ(rows("numberList"), numbers({1, 2, 3, 4, 5}));
     // The files are copied: the file list and its selection stay as they were.
-    EXPECT_EQ(rows("NameList"), kAll);
-    EXPECT_EQ(selectedRows("NameList"), (std::vector<int>{1, 4}));
+    EXPECT_EQ(rows("fileList"), kAll);
+    EXPECT_EQ(selectedRows("fileList"), (std::vector<int>{1, 4}));
 
     // Once everything is listed, a further Shift add changes nothing.
-    shiftRelease("Accept");
-    EXPECT_EQ(rows("RenFiles").size(), 5u);
+    shiftRelease("selectButton");
+    EXPECT_EQ(rows("renameListView").size(), 5u);
     EXPECT_TRUE(prompter.shown().empty());
 }
 
 TEST_F(RenameListTest, BatchesKeepTheirOrderEachInFileListOrder)
 {
     open();
-    select("NameList", {4, 0});
-    releaseOn("Accept");
-    select("NameList", {3, 1});
-    releaseOn("Accept");
-    select("NameList", {2, 0}); // IMG_1.JPG is listed already and keeps its first place
-    releaseOn("Accept");
-    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"IMG_1.JPG", "README", "IMG_2.JPG",
-                                                          "notes.txt", "IMG_10.JPG"}));
-    EXPECT_EQ(rows("List1"), numbers({1, 2, 3, 4, 5}));
+    select("fileList", {4, 0});
+    releaseOn("selectButton");
+    select("fileList", {3, 1});
+    releaseOn("selectButton");
+    select("fileList", {2, 0}); // IMG_1.JPG is listed already and keeps its first place
+    releaseOn("selectButton");
+    EXPECT_EQ(rows("renameListView"), (std::vector<std::string>{"IMG_1.JPG", "README", "IMG_2.JPG",
+                                                                "notes.txt", "IMG_10.JPG"}));
+    EXPECT_EQ(rows("numberList"), numbers({1, 2, 3, 4, 5}));
 }
 
 TEST_F(RenameListTest, AnyMouseButtonReleasedOnSelectAddsAndOnlyShiftMeansAll)
@@ -124,10 +125,10 @@ TEST_F(RenameListTest, AnyMouseButtonReleasedOnSelectAddsAndOnlyShiftMeansAll)
         SCOPED_TRACE(::testing::PrintToString(int(c.button)) + " " +
                      ::testing::PrintToString(int(c.modifiers)));
         open();
-        select("NameList", {1});
-        releaseOn("Accept", c.button, c.modifiers);
-        EXPECT_EQ(rows("RenFiles"), c.expected);
-        EXPECT_TRUE(button("Renomear")->isEnabled());
+        select("fileList", {1});
+        releaseOn("selectButton", c.button, c.modifiers);
+        EXPECT_EQ(rows("renameListView"), c.expected);
+        EXPECT_TRUE(button("renameButton")->isEnabled());
         form.reset();
     }
 }
@@ -135,114 +136,115 @@ TEST_F(RenameListTest, AnyMouseButtonReleasedOnSelectAddsAndOnlyShiftMeansAll)
 TEST_F(RenameListTest, AReleaseOffTheButtonDoesNothing)
 {
     open();
-    select("NameList", {1});
-    QWidget* accept = child("Accept");
+    select("fileList", {1});
+    QWidget* accept = child("selectButton");
     QTest::mousePress(accept, Qt::LeftButton);
     QTest::mouseRelease(accept, Qt::LeftButton, Qt::NoModifier, QPoint(-5, -5));
     QTest::mousePress(accept, Qt::RightButton);
     QTest::mouseRelease(accept, Qt::RightButton, Qt::ShiftModifier, QPoint(accept->width() + 5, 2));
-    EXPECT_TRUE(rows("RenFiles").empty());
-    EXPECT_FALSE(button("Renomear")->isEnabled());
+    EXPECT_TRUE(rows("renameListView").empty());
+    EXPECT_FALSE(button("renameButton")->isEnabled());
 }
 
 TEST_F(RenameListTest, DoubleClicksAddToAndRemoveFromTheRenameList)
 {
     open();
-    select("NameList", {0, 4});
-    doubleClickRow("NameList", 2); // the press makes the double-clicked file the choice
-    EXPECT_EQ(rows("RenFiles"), std::vector<std::string>{"IMG_10.JPG"});
-    select("NameList", {0, 1});
-    releaseOn("Accept");
-    ASSERT_EQ(rows("RenFiles"), (std::vector<std::string>{"IMG_10.JPG", "IMG_1.JPG", "IMG_2.JPG"}));
+    select("fileList", {0, 4});
+    doubleClickRow("fileList", 2); // the press makes the double-clicked file the choice
+    EXPECT_EQ(rows("renameListView"), std::vector<std::string>{"IMG_10.JPG"});
+    select("fileList", {0, 1});
+    releaseOn("selectButton");
+    ASSERT_EQ(rows("renameListView"),
+              (std::vector<std::string>{"IMG_10.JPG", "IMG_1.JPG", "IMG_2.JPG"}));
 
-    doubleClickRow("RenFiles", 1);
-    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"IMG_10.JPG", "IMG_2.JPG"}));
-    EXPECT_EQ(rows("List1"), numbers({1, 2}));
-    EXPECT_TRUE(button("Renomear")->isEnabled());
+    doubleClickRow("renameListView", 1);
+    EXPECT_EQ(rows("renameListView"), (std::vector<std::string>{"IMG_10.JPG", "IMG_2.JPG"}));
+    EXPECT_EQ(rows("numberList"), numbers({1, 2}));
+    EXPECT_TRUE(button("renameButton")->isEnabled());
 }
 
 TEST_F(RenameListTest, ARemovalKeepsTheOrderAndRestartsTheNumbersAtTheStart)
 {
     open();
-    shiftRelease("Accept");
-    setText("StNumber", "10");
-    select("RenFiles", {0, 2, 4});
-    releaseOn("Desmarcar");
-    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"IMG_2.JPG", "notes.txt"}));
-    EXPECT_EQ(rows("List1"), numbers({10, 11}));
-    EXPECT_TRUE(selectedRows("RenFiles").empty());
-    EXPECT_TRUE(button("Renomear")->isEnabled());
+    shiftRelease("selectButton");
+    setText("startBox", "10");
+    select("renameListView", {0, 2, 4});
+    releaseOn("unselectButton");
+    EXPECT_EQ(rows("renameListView"), (std::vector<std::string>{"IMG_2.JPG", "notes.txt"}));
+    EXPECT_EQ(rows("numberList"), numbers({10, 11}));
+    EXPECT_TRUE(selectedRows("renameListView").empty());
+    EXPECT_TRUE(button("renameButton")->isEnabled());
     // Nothing is put back into the file list, which never lost anything.
-    EXPECT_EQ(rows("NameList"), kAll);
+    EXPECT_EQ(rows("fileList"), kAll);
 
     // Nothing chosen: nothing removed, the column not rebuilt, RENAME left alone.
-    setText("StNumber", "20");
-    releaseOn("Desmarcar");
-    EXPECT_EQ(rows("RenFiles").size(), 2u);
-    EXPECT_EQ(rows("List1"), numbers({10, 11}));
-    EXPECT_TRUE(button("Renomear")->isEnabled());
+    setText("startBox", "20");
+    releaseOn("unselectButton");
+    EXPECT_EQ(rows("renameListView").size(), 2u);
+    EXPECT_EQ(rows("numberList"), numbers({10, 11}));
+    EXPECT_TRUE(button("renameButton")->isEnabled());
 
     // A removal that leaves the list empty disables RENAME.
-    select("RenFiles", {0, 1});
-    releaseOn("Desmarcar", Qt::RightButton);
-    EXPECT_TRUE(rows("RenFiles").empty());
-    EXPECT_TRUE(rows("List1").empty());
-    EXPECT_FALSE(button("Renomear")->isEnabled());
+    select("renameListView", {0, 1});
+    releaseOn("unselectButton", Qt::RightButton);
+    EXPECT_TRUE(rows("renameListView").empty());
+    EXPECT_TRUE(rows("numberList").empty());
+    EXPECT_FALSE(button("renameButton")->isEnabled());
 }
 
 TEST_F(RenameListTest, ShiftUnselectEmptiesBothListsAndDisablesRename)
 {
     open();
-    shiftRelease("Accept");
-    select("RenFiles", {1});
-    shiftRelease("Desmarcar");
-    EXPECT_TRUE(rows("RenFiles").empty());
-    EXPECT_TRUE(rows("List1").empty());
-    EXPECT_FALSE(button("Renomear")->isEnabled());
+    shiftRelease("selectButton");
+    select("renameListView", {1});
+    shiftRelease("unselectButton");
+    EXPECT_TRUE(rows("renameListView").empty());
+    EXPECT_TRUE(rows("numberList").empty());
+    EXPECT_FALSE(button("renameButton")->isEnabled());
 
     // On an empty list too, and a later add still works: the duplicate check forgot them.
-    shiftRelease("Desmarcar");
-    EXPECT_FALSE(button("Renomear")->isEnabled());
-    select("NameList", {0});
-    releaseOn("Accept");
-    EXPECT_EQ(rows("RenFiles"), std::vector<std::string>{"IMG_1.JPG"});
+    shiftRelease("unselectButton");
+    EXPECT_FALSE(button("renameButton")->isEnabled());
+    select("fileList", {0});
+    releaseOn("selectButton");
+    EXPECT_EQ(rows("renameListView"), std::vector<std::string>{"IMG_1.JPG"});
 }
 
 TEST_F(RenameListTest, TheColumnStaysStaleAfterAnEditUntilTheNextAddOrRemove)
 {
     open();
-    select("NameList", {0, 1});
-    releaseOn("Accept");
-    ASSERT_EQ(rows("List1"), numbers({1, 2}));
+    select("fileList", {0, 1});
+    releaseOn("selectButton");
+    ASSERT_EQ(rows("numberList"), numbers({1, 2}));
 
-    setText("StNumber", "5");
-    setText("IncrementValue", "3");
-    EXPECT_EQ(rows("List1"), numbers({1, 2}));
+    setText("startBox", "5");
+    setText("incrementBox", "3");
+    EXPECT_EQ(rows("numberList"), numbers({1, 2}));
     // Clicking the lists aligns them and rebuilds nothing.
-    clickRow("RenFiles", 1);
-    clickRow("List1", 0);
-    EXPECT_EQ(rows("List1"), numbers({1, 2}));
+    clickRow("renameListView", 1);
+    clickRow("numberList", 0);
+    EXPECT_EQ(rows("numberList"), numbers({1, 2}));
     // A press with nothing chosen offers nothing, so it does not rebuild either.
-    select("NameList", {});
-    releaseOn("Accept");
-    EXPECT_EQ(rows("List1"), numbers({1, 2}));
+    select("fileList", {});
+    releaseOn("selectButton");
+    EXPECT_EQ(rows("numberList"), numbers({1, 2}));
 
     // A press whose chosen files are all listed offers them: every offer rebuilds.
-    select("NameList", {1, 0});
-    releaseOn("Accept");
-    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"IMG_1.JPG", "IMG_2.JPG"}));
-    EXPECT_EQ(rows("List1"), numbers({5, 8}));
+    select("fileList", {1, 0});
+    releaseOn("selectButton");
+    EXPECT_EQ(rows("renameListView"), (std::vector<std::string>{"IMG_1.JPG", "IMG_2.JPG"}));
+    EXPECT_EQ(rows("numberList"), numbers({5, 8}));
 
-    // One listed file offered again appends nothing and rebuilds; RedrawNumbers rebuilds
+    // One listed file offered again appends nothing and rebuilds; redrawNumbers rebuilds
     // from the texts as they stand now.
-    setText("StNumber", "0007");
-    select("NameList", {0});
-    releaseOn("Accept");
-    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"IMG_1.JPG", "IMG_2.JPG"}));
-    EXPECT_EQ(rows("List1"), numbers({7, 10}));
-    setText("IncrementValue", "-2.5"); // rounds half to even: -2
-    form->RedrawNumbers();
-    EXPECT_EQ(rows("List1"), numbers({7, 5}));
+    setText("startBox", "0007");
+    select("fileList", {0});
+    releaseOn("selectButton");
+    EXPECT_EQ(rows("renameListView"), (std::vector<std::string>{"IMG_1.JPG", "IMG_2.JPG"}));
+    EXPECT_EQ(rows("numberList"), numbers({7, 10}));
+    setText("incrementBox", "-2.5"); // rounds half to even: -2
+    form->redrawNumbers();
+    EXPECT_EQ(rows("numberList"), numbers({7, 5}));
 }
 
 TEST_F(RenameListTest, TheColumnShowsThePreviewNumberOfEveryRow)
@@ -270,18 +272,18 @@ TEST_F(RenameListTest, TheColumnShowsThePreviewNumberOfEveryRow)
     open();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.start) + " / " + c.increment);
-        setText("StNumber", c.start);
-        setText("IncrementValue", c.increment);
-        shiftRelease("Desmarcar");
-        shiftRelease("Accept");
+        setText("startBox", c.start);
+        setText("incrementBox", c.increment);
+        shiftRelease("unselectButton");
+        shiftRelease("selectButton");
         const std::vector<std::string>& expected = c.expected;
         // What the column shows, read before its rows are asked for as texts.
-        QAbstractItemModel* model = list("List1")->model();
+        QAbstractItemModel* model = list("numberList")->model();
         ASSERT_EQ(model->rowCount(), 5);
         for (int r = 0; r < 5; ++r)
             EXPECT_EQ(model->data(model->index(r, 0)).toString().toStdString(),
                       expected[std::size_t(r)]);
-        EXPECT_EQ(rows("List1"), expected);
+        EXPECT_EQ(rows("numberList"), expected);
     }
 }
 
@@ -290,25 +292,25 @@ TEST_F(RenameListTest, APressWithNothingChosenStillChecksTheIncrementAndEnablesR
     open();
     // Empty list, nothing chosen: there is no number to check, so no warning about negative
     // names that do not exist (start minus increment would be 0 - 1).
-    setText("StNumber", "0000");
-    setText("IncrementValue", "1");
-    releaseOn("Accept");
+    setText("startBox", "0000");
+    setText("incrementBox", "1");
+    releaseOn("selectButton");
     EXPECT_TRUE(prompter.shown().empty());
-    EXPECT_FALSE(button("Renomear")->isEnabled());
-    EXPECT_TRUE(rows("List1").empty());
+    EXPECT_FALSE(button("renameButton")->isEnabled());
+    EXPECT_TRUE(rows("numberList").empty());
 
-    setText("StNumber", "0001");
-    select("NameList", {0, 1});
-    releaseOn("Accept");
+    setText("startBox", "0001");
+    select("fileList", {0, 1});
+    releaseOn("selectButton");
     ASSERT_TRUE(prompter.shown().empty());
     // Only a press can enable RENAME again; nothing is chosen, the list is not empty.
-    button("Renomear")->setEnabled(false);
-    setText("IncrementValue", "-5"); // the last number becomes 1 - 5
-    select("NameList", {});
-    releaseOn("Accept");
+    button("renameButton")->setEnabled(false);
+    setText("incrementBox", "-5"); // the last number becomes 1 - 5
+    select("fileList", {});
+    releaseOn("selectButton");
     EXPECT_EQ(prompter.shown().size(), 1u);
-    EXPECT_TRUE(button("Renomear")->isEnabled());
-    EXPECT_EQ(rows("List1"), numbers({1, 2}));
+    EXPECT_TRUE(button("renameButton")->isEnabled());
+    EXPECT_EQ(rows("numberList"), numbers({1, 2}));
 }
 
 TEST_F(RenameListTest, AddingWarnsWhenTheLastNumberWouldBeNegativeAndKeepsTheEntries)
@@ -332,13 +334,13 @@ TEST_F(RenameListTest, AddingWarnsWhenTheLastNumberWouldBeNegativeAndKeepsTheEnt
         SCOPED_TRACE(c.chosen.size());
         prompter.clear();
         open();
-        setText("StNumber", "0003");
-        setText("IncrementValue", "-1");
-        select("NameList", c.chosen);
-        releaseOn("Accept");
-        EXPECT_EQ(rows("RenFiles").size(), c.chosen.size());
-        EXPECT_EQ(rows("List1"), c.column);
-        EXPECT_EQ(form->Confere(), c.warned ? -1 : 0);
+        setText("startBox", "0003");
+        setText("incrementBox", "-1");
+        select("fileList", c.chosen);
+        releaseOn("selectButton");
+        EXPECT_EQ(rows("renameListView").size(), c.chosen.size());
+        EXPECT_EQ(rows("numberList"), c.column);
+        EXPECT_EQ(form->lastTargetNumber(), c.warned ? -1 : 0);
         if (c.warned) {
             ASSERT_EQ(prompter.shown().size(), 1u);
             EXPECT_EQ(prompter.shown()[0].title, title);
@@ -347,7 +349,7 @@ TEST_F(RenameListTest, AddingWarnsWhenTheLastNumberWouldBeNegativeAndKeepsTheEnt
         } else {
             EXPECT_TRUE(prompter.shown().empty());
         }
-        EXPECT_TRUE(button("Renomear")->isEnabled());
+        EXPECT_TRUE(button("renameButton")->isEnabled());
         form.reset();
     }
 }
@@ -373,14 +375,14 @@ TEST_F(RenameListTest, AddingWarnsWhenAnyNumberOfTheRunWouldBeNegative)
         SCOPED_TRACE(std::string(c.start) + " " + c.increment);
         prompter.clear();
         open();
-        setText("StNumber", c.start);
-        setText("IncrementValue", c.increment);
-        select("NameList", c.chosen);
-        releaseOn("Accept");
-        EXPECT_EQ(rows("RenFiles").size(), c.chosen.size()) << "the entries stay";
+        setText("startBox", c.start);
+        setText("incrementBox", c.increment);
+        select("fileList", c.chosen);
+        releaseOn("selectButton");
+        EXPECT_EQ(rows("renameListView").size(), c.chosen.size()) << "the entries stay";
         ASSERT_EQ(prompter.shown().size(), c.warned ? 1u : 0u);
         if (c.warned) {
-            EXPECT_EQ(prompter.shown()[0].title, IncrementErrorTitle());
+            EXPECT_EQ(prompter.shown()[0].title, incrementErrorTitle());
         }
         form.reset();
     }
@@ -406,30 +408,30 @@ TEST_F(RenameListTest, TheKeyboardActsOnSelectAndUnselectAsAMouseReleaseWithOrWi
     const std::vector<std::string> all{"IMG_1.JPG", "IMG_2.JPG", "IMG_10.JPG", "notes.txt",
                                        "README"};
     const Case cases[] = {
-        {Space, false, "Accept", {"IMG_1.JPG", "IMG_10.JPG"}},
-        {Space, true, "Accept", all},
-        {Enter, false, "Accept", {"IMG_1.JPG", "IMG_10.JPG"}},
-        {Enter, true, "Accept", all},
-        {AccessKey, false, "Accept", {"IMG_1.JPG", "IMG_10.JPG"}},
-        {AccessKey, true, "Accept", all},
-        {Space, false, "Desmarcar", {"IMG_1.JPG", "IMG_10.JPG", "notes.txt", "README"}},
-        {Space, true, "Desmarcar", {}},
-        {Enter, false, "Desmarcar", {"IMG_1.JPG", "IMG_10.JPG", "notes.txt", "README"}},
-        {Enter, true, "Desmarcar", {}},
-        {AccessKey, false, "Desmarcar", {"IMG_1.JPG", "IMG_10.JPG", "notes.txt", "README"}},
-        {AccessKey, true, "Desmarcar", {}},
+        {Space, false, "selectButton", {"IMG_1.JPG", "IMG_10.JPG"}},
+        {Space, true, "selectButton", all},
+        {Enter, false, "selectButton", {"IMG_1.JPG", "IMG_10.JPG"}},
+        {Enter, true, "selectButton", all},
+        {AccessKey, false, "selectButton", {"IMG_1.JPG", "IMG_10.JPG"}},
+        {AccessKey, true, "selectButton", all},
+        {Space, false, "unselectButton", {"IMG_1.JPG", "IMG_10.JPG", "notes.txt", "README"}},
+        {Space, true, "unselectButton", {}},
+        {Enter, false, "unselectButton", {"IMG_1.JPG", "IMG_10.JPG", "notes.txt", "README"}},
+        {Enter, true, "unselectButton", {}},
+        {AccessKey, false, "unselectButton", {"IMG_1.JPG", "IMG_10.JPG", "notes.txt", "README"}},
+        {AccessKey, true, "unselectButton", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.button) + " action " + std::to_string(c.action) +
                      (c.shift ? " with Shift" : ""));
         open();
-        const bool removing = std::string(c.button) == "Desmarcar";
+        const bool removing = std::string(c.button) == "unselectButton";
         if (removing) {
-            shiftRelease("Accept");
-            ASSERT_EQ(rows("RenFiles"), all);
-            select("RenFiles", {1});
+            shiftRelease("selectButton");
+            ASSERT_EQ(rows("renameListView"), all);
+            select("renameListView", {1});
         }
-        select("NameList", {0, 2});
+        select("fileList", {0, 2});
         QPushButton* b = button(c.button);
         const Qt::KeyboardModifiers shift = c.shift ? Qt::ShiftModifier : Qt::NoModifier;
         switch (c.action) {
@@ -442,20 +444,20 @@ TEST_F(RenameListTest, TheKeyboardActsOnSelectAndUnselectAsAMouseReleaseWithOrWi
             QTest::keyClick(b, Qt::Key_Return, shift);
             break;
         case AccessKey:
-            child("FinalPreffix")->setFocus();
+            child("prefixBox")->setFocus();
             QTest::keyClick(QApplication::focusWidget(), removing ? Qt::Key_U : Qt::Key_S,
                             Qt::AltModifier | shift);
             EXPECT_EQ(QApplication::focusWidget(), b) << "the access key reaches the button";
             break;
         }
-        EXPECT_EQ(rows("RenFiles"), c.renameList);
-        EXPECT_EQ(rows("List1").size(), c.renameList.size());
+        EXPECT_EQ(rows("renameListView"), c.renameList);
+        EXPECT_EQ(rows("numberList").size(), c.renameList.size());
         EXPECT_EQ(form->extensionDialog(), nullptr) << "RENAME was not pressed";
         if (c.action == AccessKey) {
             // Acted on once: no delayed click of the button follows.
-            select("NameList", {});
+            select("fileList", {});
             QTest::qWait(200);
-            EXPECT_EQ(rows("RenFiles"), c.renameList);
+            EXPECT_EQ(rows("renameListView"), c.renameList);
         }
         form.reset();
     }
@@ -465,12 +467,12 @@ TEST_F(RenameListTest, TheKeyboardActsOnSelectAndUnselectAsAMouseReleaseWithOrWi
 TEST_F(RenameListTest, ShiftHeldAsSpaceGoesDownCountsAlsoWhenItIsLetGoFirst)
 {
     open();
-    select("NameList", {0});
-    QPushButton* b = button("Accept");
+    select("fileList", {0});
+    QPushButton* b = button("selectButton");
     b->setFocus();
     QTest::keyPress(b, Qt::Key_Space, Qt::ShiftModifier);
     QTest::keyRelease(b, Qt::Key_Space, Qt::NoModifier);
-    EXPECT_EQ(rows("RenFiles"), kAll);
+    EXPECT_EQ(rows("renameListView"), kAll);
 }
 
 class DropTest : public RenameListTest
@@ -492,7 +494,7 @@ protected:
         for (const char* p : paths)
             urls.push_back(QUrl::fromLocalFile(QString::fromUtf8(p)));
         data.setUrls(urls);
-        QWidget* target = list("RenFiles")->viewport();
+        QWidget* target = list("renameListView")->viewport();
         const QPoint at = target->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &enter);
@@ -508,15 +510,16 @@ TEST_F(DropTest, DroppedFilesAreAddedInTheOrderDroppedAsSelectWouldAddThem)
 {
     open();
     ASSERT_TRUE(drop({"/home/user/notes.txt", "/home/user/IMG_2.JPG", "/home/user/IMG_1.JPG"}));
-    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"notes.txt", "IMG_2.JPG", "IMG_1.JPG"}));
-    EXPECT_EQ(rows("List1"), numbers({1, 2, 3}));
-    EXPECT_TRUE(button("Renomear")->isEnabled());
+    EXPECT_EQ(rows("renameListView"),
+              (std::vector<std::string>{"notes.txt", "IMG_2.JPG", "IMG_1.JPG"}));
+    EXPECT_EQ(rows("numberList"), numbers({1, 2, 3}));
+    EXPECT_TRUE(button("renameButton")->isEnabled());
 
     // Listed ones are skipped, a name dropped twice counts once, a hidden one is not in the
     // file list and is said so.
     ASSERT_TRUE(drop({"/home/user/IMG_1.JPG", "/home/user/README", "/home/user/README",
                       "/home/user/.hidden.jpg"}));
-    EXPECT_EQ(rows("RenFiles"),
+    EXPECT_EQ(rows("renameListView"),
               (std::vector<std::string>{"notes.txt", "IMG_2.JPG", "IMG_1.JPG", "README"}));
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].title, "Quillet 1.32");
@@ -525,22 +528,22 @@ TEST_F(DropTest, DroppedFilesAreAddedInTheOrderDroppedAsSelectWouldAddThem)
 
     // The increment is checked as after SELECT.
     prompter.clear();
-    setText("StNumber", "0001");
-    setText("IncrementValue", "-1");
+    setText("startBox", "0001");
+    setText("incrementBox", "-1");
     ASSERT_TRUE(drop({"/home/user/IMG_10.JPG"}));
     ASSERT_EQ(prompter.shown().size(), 1u);
-    EXPECT_EQ(prompter.shown()[0].title, IncrementErrorTitle());
+    EXPECT_EQ(prompter.shown()[0].title, incrementErrorTitle());
 }
 
 TEST_F(DropTest, FilesOfAnotherDirectoryMoveTheBrowserThereFirst)
 {
     open();
-    select("NameList", {0});
-    releaseOn("Accept");
+    select("fileList", {0});
+    releaseOn("selectButton");
     ASSERT_TRUE(drop({"/home/user/photos/DSC_8.JPG", "/home/user/photos/DSC_7.JPG"}));
     EXPECT_EQ(form->fileListDirectory(), "/home/user/photos");
-    EXPECT_EQ(rows("NameList"), (std::vector<std::string>{"DSC_7.JPG", "DSC_8.JPG"}));
-    EXPECT_EQ(rows("RenFiles"), (std::vector<std::string>{"DSC_8.JPG", "DSC_7.JPG"}))
+    EXPECT_EQ(rows("fileList"), (std::vector<std::string>{"DSC_7.JPG", "DSC_8.JPG"}));
+    EXPECT_EQ(rows("renameListView"), (std::vector<std::string>{"DSC_8.JPG", "DSC_7.JPG"}))
         << "the lists were emptied first, then the drop added in its order";
     EXPECT_TRUE(prompter.shown().empty());
 }
@@ -548,11 +551,11 @@ TEST_F(DropTest, FilesOfAnotherDirectoryMoveTheBrowserThereFirst)
 TEST_F(DropTest, FilesOfSeveralDirectoriesAreRefusedAndAFolderIsOpened)
 {
     open();
-    select("NameList", {0});
-    releaseOn("Accept");
-    const std::vector<std::string> before = rows("RenFiles");
+    select("fileList", {0});
+    releaseOn("selectButton");
+    const std::vector<std::string> before = rows("renameListView");
     ASSERT_TRUE(drop({"/home/user/IMG_1.JPG", "/home/user/photos/DSC_7.JPG"}));
-    EXPECT_EQ(rows("RenFiles"), before);
+    EXPECT_EQ(rows("renameListView"), before);
     EXPECT_EQ(form->fileListDirectory(), "/home/user");
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].text, "The dropped files come from several directories.\r"
@@ -561,15 +564,15 @@ TEST_F(DropTest, FilesOfSeveralDirectoriesAreRefusedAndAFolderIsOpened)
     prompter.clear();
     ASSERT_TRUE(drop({"/home/user/photos"}));
     EXPECT_EQ(form->fileListDirectory(), "/home/user/photos");
-    EXPECT_EQ(rows("NameList"), (std::vector<std::string>{"DSC_7.JPG", "DSC_8.JPG"}));
-    EXPECT_TRUE(rows("RenFiles").empty());
+    EXPECT_EQ(rows("fileList"), (std::vector<std::string>{"DSC_7.JPG", "DSC_8.JPG"}));
+    EXPECT_TRUE(rows("renameListView").empty());
     EXPECT_TRUE(prompter.shown().empty());
 
     // Text that is no file is not taken at all.
     QMimeData text;
     text.setText("IMG_1.JPG");
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(list("RenFiles")->viewport(), &enter);
+    QCoreApplication::sendEvent(list("renameListView")->viewport(), &enter);
     EXPECT_FALSE(enter.isAccepted());
 }
 
@@ -591,11 +594,11 @@ protected:
     // The views lay out new rows from the event loop, as they would between two user actions.
     void fillAndLayOut()
     {
-        shiftRelease("Accept");
+        shiftRelease("selectButton");
         QCoreApplication::processEvents();
-        ASSERT_EQ(rows("RenFiles").size(), 65u);
-        ASSERT_GT(bar("RenFiles")->maximum(), 40);
-        ASSERT_EQ(bar("List1")->maximum(), bar("RenFiles")->maximum());
+        ASSERT_EQ(rows("renameListView").size(), 65u);
+        ASSERT_GT(bar("renameListView")->maximum(), 40);
+        ASSERT_EQ(bar("numberList")->maximum(), bar("renameListView")->maximum());
     }
 };
 
@@ -603,27 +606,27 @@ TEST_F(AlignTest, AClickOnEitherListGivesTheOtherItsFirstVisibleRowAndNothingEls
 {
     open();
     fillAndLayOut();
-    clickRow("List1", 2);
+    clickRow("numberList", 2);
     const std::vector<int> numberChoice{2};
-    ASSERT_EQ(selectedRows("List1"), numberChoice);
+    ASSERT_EQ(selectedRows("numberList"), numberChoice);
 
     // Scrolling alone moves only the scrolled list.
-    bar("RenFiles")->setValue(20);
-    EXPECT_EQ(bar("List1")->value(), 0);
+    bar("renameListView")->setValue(20);
+    EXPECT_EQ(bar("numberList")->value(), 0);
 
-    QSignalSpy renClicks(list("RenFiles"), &QAbstractItemView::clicked);
-    QSignalSpy numberClicks(list("List1"), &QAbstractItemView::clicked);
-    clickRow("RenFiles", 22);
-    EXPECT_EQ(bar("RenFiles")->value(), 20);
-    EXPECT_EQ(bar("List1")->value(), 20);
-    EXPECT_EQ(selectedRows("List1"), numberChoice);
-    EXPECT_EQ(selectedRows("RenFiles"), std::vector<int>{22});
+    QSignalSpy renClicks(list("renameListView"), &QAbstractItemView::clicked);
+    QSignalSpy numberClicks(list("numberList"), &QAbstractItemView::clicked);
+    clickRow("renameListView", 22);
+    EXPECT_EQ(bar("renameListView")->value(), 20);
+    EXPECT_EQ(bar("numberList")->value(), 20);
+    EXPECT_EQ(selectedRows("numberList"), numberChoice);
+    EXPECT_EQ(selectedRows("renameListView"), std::vector<int>{22});
 
-    bar("List1")->setValue(35);
-    EXPECT_EQ(bar("RenFiles")->value(), 20);
-    clickRow("List1", 37);
-    EXPECT_EQ(bar("RenFiles")->value(), 35);
-    EXPECT_EQ(selectedRows("RenFiles"), std::vector<int>{22});
+    bar("numberList")->setValue(35);
+    EXPECT_EQ(bar("renameListView")->value(), 20);
+    clickRow("numberList", 37);
+    EXPECT_EQ(bar("renameListView")->value(), 35);
+    EXPECT_EQ(selectedRows("renameListView"), std::vector<int>{22});
     // Setting the other list's first row raised no click there.
     EXPECT_EQ(renClicks.count(), 1);
     EXPECT_EQ(numberClicks.count(), 1);
@@ -641,33 +644,38 @@ TEST_F(AlignTest, WithLongNamesBothListsShowTheSameRowsAtTheBottomAndEveryNameIs
         fs.addFile("/home/user", head + std::string(300, 'x') + ".TXT");
     }
     open();
-    shiftRelease("Accept");
+    shiftRelease("selectButton");
     QCoreApplication::processEvents();
-    ASSERT_EQ(rows("RenFiles").size(), 41u);
+    ASSERT_EQ(rows("renameListView").size(), 41u);
 
-    for (const char* name : {"NameList", "RenFiles", "List1"}) {
+    for (const char* name : {"fileList", "renameListView", "numberList"}) {
         SCOPED_TRACE(name);
         QListView* view = list(name);
         EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
         EXPECT_EQ(view->visualRect(view->model()->index(1, 0)).width(), view->viewport()->width());
     }
-    const QString tip = list("RenFiles")->model()->index(1, 0).data(Qt::ToolTipRole).toString();
+    const QString tip =
+        list("renameListView")->model()->index(1, 0).data(Qt::ToolTipRole).toString();
     EXPECT_EQ(tip.size(), 3 + 300 + 4) << "the whole name is in the tooltip";
 
     // Scrolled to the bottom from either side, the top row of both lists is the same row.
-    for (const char* clicked : {"RenFiles", "List1"}) {
+    for (const char* clicked : {"renameListView", "numberList"}) {
         SCOPED_TRACE(clicked);
         QListView* view = list(clicked);
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
         clickRow(clicked, 40);
-        const int renTop = list("RenFiles")->indexAt(QPoint(2, 2)).row();
-        const int numberTop = list("List1")->indexAt(QPoint(2, 2)).row();
+        const int renTop = list("renameListView")->indexAt(QPoint(2, 2)).row();
+        const int numberTop = list("numberList")->indexAt(QPoint(2, 2)).row();
         EXPECT_GT(renTop, 0);
         EXPECT_EQ(renTop, numberTop);
         const int renBottom =
-            list("RenFiles")->indexAt(QPoint(2, list("RenFiles")->viewport()->height() - 2)).row();
+            list("renameListView")
+                ->indexAt(QPoint(2, list("renameListView")->viewport()->height() - 2))
+                .row();
         const int numberBottom =
-            list("List1")->indexAt(QPoint(2, list("List1")->viewport()->height() - 2)).row();
+            list("numberList")
+                ->indexAt(QPoint(2, list("numberList")->viewport()->height() - 2))
+                .row();
         EXPECT_EQ(renBottom, numberBottom);
     }
 }
@@ -676,12 +684,12 @@ TEST_F(AlignTest, ARemovalKeepsTheFirstVisibleRowOnTheSameEntry)
 {
     open();
     fillAndLayOut();
-    bar("RenFiles")->setValue(30);
-    const std::string top = rows("RenFiles")[30];
-    select("RenFiles", {3, 5, 40});
-    releaseOn("Desmarcar");
-    ASSERT_EQ(rows("RenFiles").size(), 62u);
-    EXPECT_EQ(rows("RenFiles")[std::size_t(bar("RenFiles")->value())], top);
+    bar("renameListView")->setValue(30);
+    const std::string top = rows("renameListView")[30];
+    select("renameListView", {3, 5, 40});
+    releaseOn("unselectButton");
+    ASSERT_EQ(rows("renameListView").size(), 62u);
+    EXPECT_EQ(rows("renameListView")[std::size_t(bar("renameListView")->value())], top);
 }
 
 // A prompter that notes the main window's pointer whenever a box opens.
@@ -711,7 +719,7 @@ class BusyPointerTest : public RenameListTest
 protected:
     void openWithSpy()
     {
-        form = std::make_unique<SelectForm>(fs, spy, [this] { ++quitCalls; });
+        form = std::make_unique<MainWindow>(fs, spy, [this] { ++quitCalls; });
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         QApplication::setActiveWindow(form.get());
@@ -728,21 +736,21 @@ TEST_F(BusyPointerTest, AddingAndRemovingShowTheHourglassAndRestoreTheDefault)
     openWithSpy();
     ASSERT_TRUE(pointerIsDefault());
     std::vector<Qt::CursorShape> duringChange;
-    QAbstractItemModel* renModel = list("RenFiles")->model();
+    QAbstractItemModel* renModel = list("renameListView")->model();
     auto note = [&] { duringChange.push_back(form->cursor().shape()); };
     QObject::connect(renModel, &QAbstractItemModel::rowsInserted, note);
     QObject::connect(renModel, &QAbstractItemModel::modelReset, note);
 
-    setText("StNumber", "0003");
-    setText("IncrementValue", "-1");
-    shiftRelease("Accept"); // five files: the warning opens while the hourglass is shown
+    setText("startBox", "0003");
+    setText("incrementBox", "-1");
+    shiftRelease("selectButton"); // five files: the warning opens while the hourglass is shown
     EXPECT_TRUE(pointerIsDefault());
     EXPECT_EQ(spy.shapes, std::vector<Qt::CursorShape>{Qt::WaitCursor});
 
-    select("RenFiles", {1});
-    releaseOn("Desmarcar");
+    select("renameListView", {1});
+    releaseOn("unselectButton");
     EXPECT_TRUE(pointerIsDefault());
-    shiftRelease("Desmarcar");
+    shiftRelease("unselectButton");
     EXPECT_TRUE(pointerIsDefault());
     EXPECT_EQ(duringChange, std::vector<Qt::CursorShape>(3, Qt::WaitCursor));
 }

@@ -1,7 +1,7 @@
 // The lists laid out on a grid of their row height: every row where a list laid out row by
 // row puts it, at every font, also after the font changes under a list already shown.
-#include "browse/eliding_delegate.h"
-#include "browse/row_list_view.h"
+#include "ui/eliding_delegate.h"
+#include "ui/row_list_view.h"
 
 #include <QApplication>
 #include <QFont>

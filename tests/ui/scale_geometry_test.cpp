@@ -6,10 +6,10 @@
 //
 // Sizes are in logical pixels as designed at every ratio; what reaches the screen is the
 // ratio times that.
-#include "app/splash_form.h"
-#include "dialogs/extension.h"
-#include "support/design_pixels.h"
-#include "support/scaled_screen_fixture.h"
+#include "ui/extension_dialog.h"
+#include "ui/splash_window.h"
+#include "ui/support/design_pixels.h"
+#include "ui/support/scaled_screen_fixture.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -39,10 +39,10 @@ const QSize kMainClient(632, 448);
 const QSize kMainOuter(640, 476);
 
 const Control kExtensionControls[] = {
-    {"ChangeString", {32, 104, 353, 25}}, {"Command1", {112, 224, 137, 33}},
-    {"Command2", {296, 224, 137, 33}},    {"ChangeLabel", {400, 104, 113, 25}},
-    {"ChangeNote1", {32, 136, 473, 33}},  {"ChangeNote2", {32, 176, 473, 33}},
-    {"Label5", {16, 16, 513, 25}},        {"Label1", {32, 64, 481, 33}},
+    {"extensionBox", {32, 104, 353, 25}},  {"renameButton", {112, 224, 137, 33}},
+    {"cancelButton", {296, 224, 137, 33}}, {"lengthNote", {400, 104, 113, 25}},
+    {"keepNote", {32, 136, 473, 33}},      {"emptyNote", {32, 176, 473, 33}},
+    {"heading", {16, 16, 513, 25}},        {"instruction", {32, 64, 481, 33}},
 };
 const QSize kExtensionClient(546, 281);
 const QSize kExtensionOuter(552, 307);
@@ -110,7 +110,7 @@ protected:
         EXPECT_EQ(shown.size(), devicePixels(window->size(), ratio));
     }
 
-    QPointer<Extension> m_dialog;
+    QPointer<ExtensionDialog> m_dialog;
 };
 
 TEST_F(ScaleGeometryTest, MainWindowControlsAndClientArea)
@@ -127,13 +127,13 @@ TEST_F(ScaleGeometryTest, MainWindowControlsAndClientArea)
 
 TEST_F(ScaleGeometryTest, SplashAndMainWindowOuterSizes)
 {
-    SelectForm* created = nullptr;
-    QPointer<Form1> splash = new Form1([&] {
+    MainWindow* created = nullptr;
+    QPointer<SplashWindow> splash = new SplashWindow([&] {
         form = makeForm();
         created = form.get();
         return created;
     });
-    splash->Form_Load();
+    splash->start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(splash.data()));
     {
         SCOPED_TRACE("splash");
@@ -154,7 +154,7 @@ TEST_F(ScaleGeometryTest, SplashAndMainWindowOuterSizes)
 
 TEST_F(ScaleGeometryTest, ExtensionDialogControlsAndOuterSize)
 {
-    m_dialog = new Extension;
+    m_dialog = new ExtensionDialog;
     EXPECT_EQ(m_dialog->size(), kExtensionClient);
     m_dialog->showCentred();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.data()));

@@ -4,10 +4,10 @@
 // cases take the screen as CTest sets it up: this executable runs once more at each ratio
 // (tests/CMakeLists.txt), QUILLET_EXPECTED_DPR saying what Qt must report, so a variant whose
 // environment did not take effect fails instead of testing ratio 1 again.
-#include "app/splash_form.h"
-#include "platform/qt_scaled_art.h"
-#include "support/design_pixels.h"
-#include "support/scaled_screen_fixture.h"
+#include "ui/scaled_art.h"
+#include "ui/splash_window.h"
+#include "ui/support/design_pixels.h"
+#include "ui/support/scaled_screen_fixture.h"
 
 #include <QIcon>
 #include <QImage>
@@ -378,11 +378,11 @@ TEST_F(ScaledWindow, MainWindowShowsThePictureDrawnForTheRatio)
 
 TEST_F(ScaledWindow, SplashShowsThePictureDrawnForTheRatio)
 {
-    QPointer<Form1> splash = new Form1([&] {
+    QPointer<SplashWindow> splash = new SplashWindow([&] {
         form = makeForm();
         return form.get();
     });
-    splash->Form_Load();
+    splash->start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(splash.data()));
     const QImage screen = shown(splash);
     const char* drawing = drawingFor(ratio);

@@ -1,5 +1,5 @@
-#include "app/rodape_text.h"
-#include "support/select_form_fixture.h"
+#include "program/status_help.h"
+#include "ui/support/main_window_fixture.h"
 
 #include <QCursor>
 #include <QImage>
@@ -49,10 +49,10 @@ QString expected(int index)
 constexpr int kOneLine = 13;
 const QRect kDesigned(16, 392, 610, kOneLine);
 
-class StatusHelpTest : public SelectFormTest
+class StatusHelpTest : public MainWindowTest
 {
 protected:
-    QLabel* rodape() { return child<QLabel>("Rodape"); }
+    QLabel* rodape() { return child<QLabel>("statusLine"); }
     QString status() { return rodape()->text(); }
 
     // A text no event shows, so that "unchanged" is visible whatever a control would show.
@@ -86,7 +86,7 @@ TEST_F(StatusHelpTest, TextsAreTheFourteenSentencesByteForByte)
 {
     for (int i = 1; i <= 14; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(RodapeText(std::int16_t(i)), kTexts[i]);
+        EXPECT_EQ(statusHelpText(std::int16_t(i)), kTexts[i]);
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(StatusHelpTest, ImprimaRodapeReplacesTheWholeCaption)
     // Every text in turn, and the same one twice: nothing is appended or left over.
     for (int i : {3, 4, 14, 1, 8, 8, 13, 2, 5, 6, 7, 9, 10, 11, 12}) {
         SCOPED_TRACE(i);
-        form->ImprimaRodape(std::int16_t(i));
+        form->showHelp(std::int16_t(i));
         EXPECT_EQ(status(), expected(i));
     }
 }
@@ -105,7 +105,7 @@ TEST_F(StatusHelpTest, EachControlShowsItsTextOnItsOwnEvents)
 {
     open();
     // Enabled as after files were added, so that RENAME takes the focus and the mouse.
-    button("Renomear")->setEnabled(true);
+    button("renameButton")->setEnabled(true);
     enum Event
     {
         Focus,
@@ -118,26 +118,26 @@ TEST_F(StatusHelpTest, EachControlShowsItsTextOnItsOwnEvents)
         int index; // 0: the status line keeps its text
     };
     const Row table[] = {
-        {"Drive1", Focus, 1},         {"Drive1", MouseMove, 0},
-        {"Dir1", Focus, 2},           {"Dir1", MouseMove, 2},
-        {"NameList", Focus, 3},       {"NameList", MouseMove, 3},
-        {"Cancelar", Focus, 4},       {"Cancelar", MouseMove, 4},
-        {"FiltSt", Focus, 5},         {"FiltSt", MouseMove, 5},
-        {"FinalPreffix", Focus, 6},   {"FinalPreffix", MouseMove, 6},
-        {"StNumber", Focus, 7},       {"StNumber", MouseMove, 7},
-        {"IncrementValue", Focus, 8}, {"IncrementValue", MouseMove, 8},
-        {"Accept", Focus, 9},         {"Accept", MouseMove, 9},
-        {"Desmarcar", Focus, 10},     {"Desmarcar", MouseMove, 10},
-        {"List1", Focus, 0},          {"List1", MouseMove, 11},
-        {"RenFiles", Focus, 12},      {"RenFiles", MouseMove, 12},
-        {"Renomear", Focus, 13},      {"Renomear", MouseMove, 13},
-        {"Rodape", MouseMove, 0},
+        {"driveList", Focus, 1},       {"driveList", MouseMove, 0},
+        {"directoryList", Focus, 2},   {"directoryList", MouseMove, 2},
+        {"fileList", Focus, 3},        {"fileList", MouseMove, 3},
+        {"quitButton", Focus, 4},      {"quitButton", MouseMove, 4},
+        {"patternBox", Focus, 5},      {"patternBox", MouseMove, 5},
+        {"prefixBox", Focus, 6},       {"prefixBox", MouseMove, 6},
+        {"startBox", Focus, 7},        {"startBox", MouseMove, 7},
+        {"incrementBox", Focus, 8},    {"incrementBox", MouseMove, 8},
+        {"selectButton", Focus, 9},    {"selectButton", MouseMove, 9},
+        {"unselectButton", Focus, 10}, {"unselectButton", MouseMove, 10},
+        {"numberList", Focus, 0},      {"numberList", MouseMove, 11},
+        {"renameListView", Focus, 12}, {"renameListView", MouseMove, 12},
+        {"renameButton", Focus, 13},   {"renameButton", MouseMove, 13},
+        {"statusLine", MouseMove, 0},
     };
     for (const Row& r : table) {
         SCOPED_TRACE(std::string(r.control) + (r.event == Focus ? " focus" : " mouse move"));
         QWidget* w = child(r.control);
         // The focus comes from elsewhere, and the mouse from outside the control.
-        child(std::strcmp(r.control, "StNumber") == 0 ? "FinalPreffix" : "StNumber")->setFocus();
+        child(std::strcmp(r.control, "startBox") == 0 ? "prefixBox" : "startBox")->setFocus();
         hover(form.get(), QPoint(4, 4));
         markStatus();
         if (r.event == Focus) {
@@ -156,13 +156,13 @@ TEST_F(StatusHelpTest, MovesOverTheWholeOfAListShowItsText)
     open();
     // Item views get their moves at the viewport: over rows, over empty space below the
     // rows, and on the frame around it.
-    for (const char* name : {"Dir1", "NameList", "List1", "RenFiles"}) {
+    for (const char* name : {"directoryList", "fileList", "numberList", "renameListView"}) {
         SCOPED_TRACE(name);
         QWidget* w = child(name);
-        const int index = std::strcmp(name, "Dir1") == 0       ? 2
-                          : std::strcmp(name, "NameList") == 0 ? 3
-                          : std::strcmp(name, "List1") == 0    ? 11
-                                                               : 12;
+        const int index = std::strcmp(name, "directoryList") == 0 ? 2
+                          : std::strcmp(name, "fileList") == 0    ? 3
+                          : std::strcmp(name, "numberList") == 0  ? 11
+                                                                  : 12;
         for (QPoint p : {QPoint(10, 8), QPoint(w->width() / 2, w->height() - 6), QPoint(0, 20)}) {
             markStatus();
             hover(w, p);
@@ -176,12 +176,12 @@ TEST_F(StatusHelpTest, TabShowsEachControlsTextInOrderWhereverTheMouseIs)
 {
     open();
     // The mouse rests on the pattern box all the time: only the focus changes the text.
-    hover(edit("FiltSt"));
+    hover(edit("patternBox"));
     ASSERT_EQ(status(), expected(5));
     const int disabled[] = {2, 3, 5, 6, 7, 8, 9, 10, 4, 1, 2};
     const int enabled[] = {2, 3, 5, 6, 7, 8, 9, 10, 13, 4, 1, 2};
     auto cycle = [&](const int* indexes, std::size_t count) {
-        child("Drive1")->setFocus();
+        child("driveList")->setFocus();
         for (std::size_t i = 0; i < count; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             EXPECT_EQ(status(), expected(indexes[i]))
@@ -190,11 +190,11 @@ TEST_F(StatusHelpTest, TabShowsEachControlsTextInOrderWhereverTheMouseIs)
         }
     };
     cycle(disabled, std::size(disabled));
-    button("Renomear")->setEnabled(true);
+    button("renameButton")->setEnabled(true);
     cycle(enabled, std::size(enabled));
     // Shift+Tab goes back the same way.
-    child("Drive1")->setFocus();
-    QTest::keyClick(child("Drive1"), Qt::Key_Backtab);
+    child("driveList")->setFocus();
+    QTest::keyClick(child("driveList"), Qt::Key_Backtab);
     EXPECT_EQ(status(), expected(4));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(status(), expected(13));
@@ -203,8 +203,8 @@ TEST_F(StatusHelpTest, TabShowsEachControlsTextInOrderWhereverTheMouseIs)
 TEST_F(StatusHelpTest, DriveListSpeaksOnlyWhenItGetsTheFocus)
 {
     open();
-    auto* drive = child<QComboBox>("Drive1");
-    edit("FinalPreffix")->setFocus();
+    auto* drive = child<QComboBox>("driveList");
+    edit("prefixBox")->setFocus();
     markStatus();
     for (QPoint p : {QPoint(5, 5), drive->rect().center(), QPoint(drive->width() - 4, 10)}) {
         hover(drive, p);
@@ -220,9 +220,9 @@ TEST_F(StatusHelpTest, DriveListSpeaksOnlyWhenItGetsTheFocus)
     EXPECT_EQ(status(), expected(1));
 
     // Tab on QUIT comes back to the drive list.
-    button("Cancelar")->setFocus();
+    button("quitButton")->setFocus();
     EXPECT_EQ(status(), expected(4));
-    QTest::keyClick(button("Cancelar"), Qt::Key_Tab);
+    QTest::keyClick(button("quitButton"), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), drive);
     EXPECT_EQ(status(), expected(1));
 }
@@ -230,7 +230,7 @@ TEST_F(StatusHelpTest, DriveListSpeaksOnlyWhenItGetsTheFocus)
 TEST_F(StatusHelpTest, TheBackgroundBetweenControlsLeavesTheLastText)
 {
     open();
-    hover(edit("StNumber"));
+    hover(edit("startBox"));
     ASSERT_EQ(status(), expected(7));
     // Points of the background picture: corners, the headings, and the gaps between controls.
     for (QPoint p : {QPoint(2, 2), QPoint(316, 20), QPoint(230, 150), QPoint(390, 200),
@@ -245,19 +245,19 @@ TEST_F(StatusHelpTest, TheBackgroundBetweenControlsLeavesTheLastText)
 TEST_F(StatusHelpTest, RenameSaysNothingUnderTheMouseUntilItIsEnabled)
 {
     open();
-    QPushButton* rename = button("Renomear");
+    QPushButton* rename = button("renameButton");
     ASSERT_FALSE(rename->isEnabled());
-    hover(edit("FiltSt"));
+    hover(edit("patternBox"));
     ASSERT_EQ(status(), expected(5));
     for (QPoint p : {rename->rect().center(), QPoint(10, 10), QPoint(rename->width() - 8, 40)})
         hover(rename, p);
     EXPECT_EQ(status(), expected(5));
 
     // Adding a file enables it.
-    select("NameList", {0});
-    releaseOn("Accept");
+    select("fileList", {0});
+    releaseOn("selectButton");
     ASSERT_TRUE(rename->isEnabled());
-    hover(edit("FiltSt"));
+    hover(edit("patternBox"));
     hover(rename);
     EXPECT_EQ(status(), expected(13));
 }
@@ -269,7 +269,7 @@ TEST_F(StatusHelpTest, StatusLineGrowsDownwardForLongTextsAndShrinksBack)
     ASSERT_EQ(status(), expected(1));
     EXPECT_EQ(line->geometry(), kDesigned);
 
-    child("IncrementValue")->setFocus();
+    child("incrementBox")->setFocus();
     ASSERT_EQ(status(), expected(8));
     const QRect grown = line->geometry();
     EXPECT_EQ(grown.topLeft(), kDesigned.topLeft());
@@ -288,7 +288,7 @@ TEST_F(StatusHelpTest, StatusLineGrowsDownwardForLongTextsAndShrinksBack)
     EXPECT_GT(ink, 20);
 
     // Text 5 fits one line again.
-    hover(edit("FiltSt"));
+    hover(edit("patternBox"));
     ASSERT_EQ(status(), expected(5));
     EXPECT_EQ(line->geometry(), kDesigned);
 }
@@ -300,7 +300,7 @@ TEST_F(StatusHelpTest, EveryTextFitsAndWrapsToWholeLines)
     int multiLine = 0;
     for (int i = 1; i <= 14; ++i) {
         SCOPED_TRACE(i);
-        form->ImprimaRodape(std::int16_t(i));
+        form->showHelp(std::int16_t(i));
         const QRect g = line->geometry();
         EXPECT_EQ(g.topLeft(), kDesigned.topLeft());
         EXPECT_EQ(g.width(), kDesigned.width());
@@ -318,7 +318,7 @@ TEST_F(StatusHelpTest, PressOnTheStatusLineShowsItsOwnText)
     open();
     for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
         SCOPED_TRACE(int(b));
-        hover(edit("FinalPreffix"));
+        hover(edit("prefixBox"));
         ASSERT_EQ(status(), expected(6));
         QTest::mousePress(rodape(), b, Qt::NoModifier, QPoint(300, 6));
         EXPECT_EQ(status(), expected(14));
@@ -326,7 +326,7 @@ TEST_F(StatusHelpTest, PressOnTheStatusLineShowsItsOwnText)
         EXPECT_EQ(status(), expected(14));
     }
     // A grown status line answers over its whole height.
-    child("IncrementValue")->setFocus();
+    child("incrementBox")->setFocus();
     const QPoint low(20, rodape()->height() - 3);
     QTest::mousePress(rodape(), Qt::LeftButton, Qt::NoModifier, low);
     EXPECT_EQ(status(), expected(14));
@@ -337,19 +337,19 @@ TEST_F(StatusHelpTest, ControlsStillDoTheirOwnWork)
 {
     open();
     // A click in the pattern box shows its text and still applies the pattern.
-    QLineEdit* pattern = edit("FiltSt");
+    QLineEdit* pattern = edit("patternBox");
     pattern->setText("*.txt");
     QTest::mouseClick(pattern, Qt::LeftButton);
     EXPECT_EQ(status(), expected(5));
     EXPECT_EQ(form->fileListPattern(), "*.txt");
-    EXPECT_EQ(rows("NameList"), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(rows("fileList"), std::vector<std::string>{"notes.txt"});
     pattern->setText("*.*");
     QTest::mouseClick(pattern, Qt::LeftButton);
-    ASSERT_EQ(rows("NameList").size(), 5u);
+    ASSERT_EQ(rows("fileList").size(), 5u);
 
     // Moving over the file list leaves its selection and current row alone.
-    QListView* names = list("NameList");
-    select("NameList", {1, 3});
+    QListView* names = list("fileList");
+    select("fileList", {1, 3});
     names->selectionModel()->setCurrentIndex(names->model()->index(3, 0),
                                              QItemSelectionModel::NoUpdate);
     for (int row : {0, 2, 4, 1}) {
@@ -365,7 +365,7 @@ TEST_F(StatusHelpTest, ControlsStillDoTheirOwnWork)
     EXPECT_EQ(names->currentIndex().row(), 3);
 
     // A drag in a text box still selects: the moves reach the control, not only the help.
-    QLineEdit* start = edit("StNumber");
+    QLineEdit* start = edit("startBox");
     const QPoint from(3, start->height() / 2);
     const QPoint to(start->width() - 3, start->height() / 2);
     QTest::mousePress(start, Qt::LeftButton, Qt::NoModifier, from);
@@ -377,7 +377,7 @@ TEST_F(StatusHelpTest, ControlsStillDoTheirOwnWork)
     EXPECT_EQ(status(), expected(7));
 
     // Typing after the focus came by Tab goes into the box (Tab selects its text first).
-    child("FinalPreffix")->setFocus();
+    child("prefixBox")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), start);
     QTest::keyClicks(start, "12");
@@ -385,11 +385,11 @@ TEST_F(StatusHelpTest, ControlsStillDoTheirOwnWork)
     EXPECT_EQ(status(), expected(7));
 
     // SELECT still adds the chosen files after the mouse came over it.
-    select("NameList", {0});
-    hover(button("Accept"));
+    select("fileList", {0});
+    hover(button("selectButton"));
     EXPECT_EQ(status(), expected(9));
-    releaseOn("Accept");
-    EXPECT_EQ(rows("RenFiles"), std::vector<std::string>{"IMG_1.JPG"});
+    releaseOn("selectButton");
+    EXPECT_EQ(rows("renameListView"), std::vector<std::string>{"IMG_1.JPG"});
 }
 
 TEST_F(StatusHelpTest, StartsEmptyAndShowsTheDriveTextAsSoonAsTheWindowIsShown)
@@ -399,15 +399,15 @@ TEST_F(StatusHelpTest, StartsEmptyAndShowsTheDriveTextAsSoonAsTheWindowIsShown)
     // Before any activation by the window system: the text is there at once.
     form->show();
     EXPECT_EQ(status(), expected(1));
-    EXPECT_EQ(form->focusWidget(), child("Drive1"));
+    EXPECT_EQ(form->focusWidget(), child("driveList"));
     EXPECT_EQ(rodape()->geometry(), kDesigned);
 }
 
 TEST_F(StatusHelpTest, ComingBackToTheWindowKeepsTheLastText)
 {
     open();
-    edit("FinalPreffix")->setFocus();
-    hover(list("RenFiles"));
+    edit("prefixBox")->setFocus();
+    hover(list("renameListView"));
     ASSERT_EQ(status(), expected(12));
 
     // Another window takes the activation, then the main window gets it back; its focused
@@ -420,7 +420,7 @@ TEST_F(StatusHelpTest, ComingBackToTheWindowKeepsTheLastText)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isActiveWindow(); }, 1000));
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->isActiveWindow(); }, 1000));
-    EXPECT_EQ(QApplication::focusWidget(), edit("FinalPreffix"));
+    EXPECT_EQ(QApplication::focusWidget(), edit("prefixBox"));
     EXPECT_EQ(status(), expected(12));
 }
 

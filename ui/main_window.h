@@ -1,0 +1,166 @@
+#pragma once
+
+#include "browse/rename_list.h"
+#include "browse/source_browser.h"
+#include "platform/mount_table_watch.h"
+#include "rename/run_ending.h"
+#include "ui/extension_dialog.h"
+
+#include <QDialog>
+#include <QPixmap>
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+
+namespace quillet {
+
+class DirectoryListWidget;
+class FileDropView;
+class FileSystem;
+class Journal;
+class NameListModel;
+class PatternEdit;
+class Prompter;
+class ReleaseButton;
+
+// The main window: its controls, their wiring, and the state of a run that only the window
+// has (the extension dialog while it is open, whether the last run completed). What the
+// controls do belongs to the source browser and the rename list, which own their state and
+// rules; each operation below hands over to them. QDialog gives the window the default
+// (Enter) and cancel (Esc) button roles.
+class MainWindow : public QDialog, private SourceBrowser::View
+{
+    Q_OBJECT
+public:
+    // `quit` ends the program (QApplication::quit in the program; tests record the call).
+    MainWindow(FileSystem& fs, Prompter& prompter, std::function<void()> quit,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The window's operations.
+    std::int16_t lastTargetNumber();
+    void addToRenameList(bool allRows);
+    void removeFromRenameList(bool allRows);
+    void showIncrementError();
+    void readDirectory();
+    RunEnding runRename();
+    void showHelp(std::int16_t index);
+    void redrawNumbers();
+
+    // The controls' handlers.
+    void changeDrive();
+    void followMountTable();
+    void changeDirectory();
+    void openDirectoryEntry(int row);
+    void typeInDirectoryList(int key);
+    void applyPattern();
+    void addSelectedFiles();
+    void selectReleased(Qt::KeyboardModifiers modifiers);
+    void unselectReleased(Qt::KeyboardModifiers modifiers);
+    void alignNumbersWithNames();
+    void removeSelectedFiles();
+    void addDroppedFiles(const std::vector<std::string>& paths);
+    void alignNamesWithNumbers();
+    void openExtensionDialog();
+    void startRun();
+    void quitProgram();
+
+    // The directory the file list shows, and the pattern it applies.
+    const std::string& fileListDirectory() const { return m_browser.fileListDirectory(); }
+    const std::string& fileListPattern() const { return m_browser.fileListPattern(); }
+
+    // The extension dialog while it is open.
+    ExtensionDialog* extensionDialog() const { return m_extension; }
+
+    // Where runs are journaled, so that Ctrl+Z and the start-up can put them back. Without
+    // one, runs are not journaled.
+    void setJournal(Journal* journal) { m_journal = journal; }
+    // Once the window is on screen: asks about runs that were interrupted.
+    void checkInterruptedRuns();
+    // Ctrl+Z: offers to put back the newest run.
+    void undoRun();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void initializeControls();
+    void createControls();
+    void connectHandlers();
+    void installHelp();
+    static void installAccessibility();
+
+    // SourceBrowser::View: the browser's state shown in the controls.
+    void drivesChanged() override;
+    void directoryListChanged() override;
+    void fileListAboutToChange() override;
+    void fileListChanged() override;
+    void renameListVoided() override;
+    void setBusy(bool busy) override;
+    std::string patternText() const override;
+    void runWork(const std::function<void()>& work) override;
+
+    // The rows of `view` the user chose: every row with Shift held, else the selected ones;
+    // ascending.
+    std::vector<int> chosenRows(QListView* view, bool allRows) const;
+    void emptyRenameList();
+    // Offers rows of the file list, in the given order, as SELECT does.
+    void addRows(const std::vector<int>& rows);
+    bool numbersGoBelowZero();
+    bool runGaveHiddenNames() const;
+    void resumeAfter(std::size_t renamed);
+    // Shows `status` in the status line, as the help texts are shown.
+    void showStatus(const QString& status);
+    void closeExtension();
+
+    FileSystem& m_fs;
+    Prompter& m_prompter;
+    std::function<void()> m_quit;
+
+    SourceBrowser m_browser;
+    posix::MountTableWatch m_mountWatch;
+    RenameList m_renameList;
+    // Set when the extension dialog's RENAME is pressed and cleared when a run stops on a
+    // failure; after the run it decides whether the lists are read again.
+    bool m_renameDone = false;
+    // QUIT or a close box during a run: the program ends once the run has stopped.
+    bool m_quitAfterRun = false;
+    bool m_running = false;
+    bool m_drivesStale = false; // the mount table changed during a run
+    Journal* m_journal = nullptr;
+
+    QPixmap m_background;
+    QPointer<ExtensionDialog> m_extension;
+
+    QComboBox* m_driveList = nullptr;
+    DirectoryListWidget* m_directoryList = nullptr;
+    QListView* m_fileList = nullptr;
+    PatternEdit* m_patternBox = nullptr;
+    QLineEdit* m_prefixBox = nullptr;
+    QLineEdit* m_startBox = nullptr;
+    QLineEdit* m_incrementBox = nullptr;
+    ReleaseButton* m_selectButton = nullptr;
+    ReleaseButton* m_unselectButton = nullptr;
+    QPushButton* m_renameButton = nullptr;
+    QPushButton* m_quitButton = nullptr;
+    QListView* m_numberList = nullptr;
+    FileDropView* m_renameListView = nullptr;
+    QLabel* m_statusLine = nullptr;
+
+    NameListModel* m_nameModel = nullptr;
+    NameListModel* m_numberModel = nullptr;
+    NameListModel* m_renModel = nullptr;
+};
+
+} // namespace quillet
