@@ -13,8 +13,7 @@
 #include "platform/allocator.h"
 #include "platform/file_system.h"
 #include "rename/journal.h"
-#include "rename/journal_run.h"
-#include "rename/rename_run.h"
+#include "rename/rename_session.h"
 #include "rename/target_names.h"
 #include "support/rename_baseline.h"
 #include "support/temp_dir.h"
@@ -96,11 +95,12 @@ void BM_RenameRun(benchmark::State& state)
     for (auto _ : state) {
         const RenameJob& job = bed.jobFrom(bed.onDisk());
         // "*" keeps each file's own extension.
-        const JournaledOutcome run = runJournaled(*fs, journal, job, "*");
-        const RenameOutcome& outcome = run.outcome;
-        if (run.journalFailed) {
+        RenameSession session(job, "*");
+        session.run(*fs, &journal);
+        const RenameOutcome& outcome = session.outcome();
+        if (session.journalFailed()) {
             state.SkipWithError(
-                ("journal failed, errno " + std::to_string(run.journalErrno)).c_str());
+                ("journal failed, errno " + std::to_string(session.journalErrno())).c_str());
             break;
         }
         if (outcome.failed || outcome.renamed != job.rows.size()) {
@@ -119,7 +119,7 @@ void BM_RenameSyscallBaseline(benchmark::State& state)
     testing::runRenameSyscallBaseline(state, bedFor(int(state.range(0))).sets());
 }
 
-// The run's own cost per row, without the disk: names, numbers and the extension callback
+// The run's own cost per row, without the disk: the plan's names and numbers and the loop
 // against a file system whose renames succeed without a system call.
 class NoDiskFileSystem : public FileSystem
 {
@@ -159,11 +159,11 @@ void BM_RenameRunWithoutDisk(benchmark::State& state)
 {
     RenameBed& bed = bedFor(int(state.range(0)));
     NoDiskFileSystem fs;
-    const std::function<std::string()> extensionText = [] { return std::string("*"); };
     const RenameJob& job = bed.jobFrom(0);
     for (auto _ : state) {
-        RenameOutcome outcome = RunRename(fs, job, extensionText);
-        if (outcome.renamed != job.rows.size()) {
+        RenameSession session(job, "*");
+        session.run(fs, nullptr);
+        if (session.outcome().renamed != job.rows.size()) {
             state.SkipWithError("rename run stopped early");
             break;
         }

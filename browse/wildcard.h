@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_system.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,12 +41,5 @@ private:
     std::vector<Tokens> m_alternatives;
     bool m_everything = false;
 };
-
-// Names beginning with "." are hidden, as on every Linux desktop; the file list leaves them
-// out ("." and ".." never reach it).
-inline bool isHiddenName(std::string_view name)
-{
-    return !name.empty() && name[0] == '.';
-}
 
 } // namespace quillet

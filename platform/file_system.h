@@ -164,6 +164,13 @@ public:
 // "/", no NUL, and neither "." nor "..". Everything the program renames to is checked with it.
 bool isPlainFileName(std::string_view name);
 
+// Names beginning with "." are hidden, as on every Linux desktop: the file list leaves them
+// out, and a run that gives such names shows hidden files afterwards.
+inline bool isHiddenName(std::string_view name)
+{
+    return !name.empty() && name[0] == '.';
+}
+
 // The POSIX implementation used by the program.
 std::unique_ptr<FileSystem> makePosixFileSystem();
 

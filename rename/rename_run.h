@@ -6,26 +6,12 @@
 #include <cerrno>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace quillet {
-
-// What one rename run works on: the rows of the rename list, in order, all inside
-// `directory`, and the parameter texts as they stand when the run starts.
-struct RenameJob
-{
-    std::string directory;
-    std::vector<std::string> rows;
-    std::string prefix;
-    std::string startText;
-    std::string incrementText;
-    // The directory the file list was read from (what FileSystem::listFiles reported). When
-    // `directory` names another one by the time the run starts, nothing is renamed.
-    std::optional<DirectoryIdentity> listedDirectory;
-};
 
 // One row of a run as planned before its first rename, names as native bytes.
 struct PlannedRename
@@ -61,17 +47,16 @@ struct RunControl
 // is reported as a path that does not exist, since the one the user saw is no longer there.
 inline constexpr int kDirectoryReplacedErrno = ESTALE;
 
-// Renames every row top to bottom, stopping at the first failure. `extensionText` is asked
-// for every row, since the user's extension rule is read live while the run goes on.
-RenameOutcome RunRename(FileSystem& fs, const RenameJob& job,
-                        const std::function<std::string()>& extensionText,
-                        const RunControl& control = {});
+// Opens `directory` for a run over rows listed from the directory `listed` says (when
+// known). A path that cannot be opened, or that names another directory by now, fills
+// `outcome` with the failure of the first row and gives null.
+std::unique_ptr<DirectoryHandle> openRunDirectory(FileSystem& fs, const std::string& directory,
+                                                  const std::optional<DirectoryIdentity>& listed,
+                                                  RenameOutcome& outcome);
 
-// Renames every row of `plan` top to bottom to the name planned for it, in `directory` only
-// while that path still names the directory `identity` says; stops as RunRename does.
-RenameOutcome runPlannedRename(FileSystem& fs, const std::string& directory,
-                               const DirectoryIdentity& identity,
-                               const std::vector<PlannedRename>& plan,
-                               const RunControl& control = {});
+// Renames every row of `plan` top to bottom, in `dir` only, to the name planned for it,
+// stopping at the first failure and, between two rows, when `control` asks.
+RenameOutcome renamePlannedRows(DirectoryHandle& dir, const std::vector<PlannedRename>& plan,
+                                const RunControl& control = {});
 
 } // namespace quillet

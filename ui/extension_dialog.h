@@ -15,8 +15,8 @@ namespace quillet {
 // The dialog is non-modal and deletes itself when it is closed (CANCEL, Esc, the window
 // manager's close box, or unload()), so whoever keeps it holds a QPointer and a new opening
 // after a close builds a new dialog, which starts again with "*". RENAME only emits
-// confirmed(): the run reads extensionText() for every file while the dialog stays open and
-// unloads the dialog when it is over. However it goes, the window it was opened from is
+// confirmed(): the run reads extensionText() once, as it starts, while the dialog stays open,
+// and unloads the dialog when it is over. However it goes, the window it was opened from is
 // activated again.
 class ExtensionDialog : public QDialog
 {

@@ -3,9 +3,8 @@
 #include "browse/wildcard.h"
 #include "platform/prompter.h"
 #include "program/main_window_layout.h"
-#include "rename/journal_run.h"
 #include "rename/recovery.h"
-#include "rename/rename_run.h"
+#include "rename/rename_session.h"
 #include "rename/target_names.h"
 #include "ui/busy_work.h"
 #include "ui/directory_list_widget.h"
@@ -37,10 +36,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
-#include <atomic>
-#include <mutex>
 #include <numeric>
-#include <optional>
 #include <unordered_map>
 
 namespace quillet {
@@ -471,11 +467,6 @@ void MainWindow::redrawNumbers()
     m_numberModel->endReplace();
 }
 
-std::int16_t MainWindow::lastTargetNumber()
-{
-    return m_renameList.lastNumber(text(m_startBox), text(m_incrementBox));
-}
-
 bool MainWindow::numbersGoBelowZero()
 {
     // Checked on the numbers the run will give, not on the rounded last number alone: a
@@ -597,56 +588,50 @@ void MainWindow::startRun()
     // second run over the same rows would rename them under the first.
     if (m_running)
         return;
-    m_renameDone = true;
-    bool rename = true;
-    if (numbersGoBelowZero()) {
+    RenameSession session(currentJob(),
+                          m_extension ? m_extension->extensionText() : std::string(kKeepExtension));
+    if (session.numbersGoBelowZero()) {
         showIncrementError();
-        rename = false;
+        closeExtension();
+        readDirectory();
+        return;
     }
-    std::size_t renamed = 0;
-    if (rename) {
-        setCursor(Qt::BusyCursor);
-        const std::size_t total = std::size_t(m_renameList.count());
-        m_running = true;
-        const RunEnding ending = runRename();
-        m_running = false;
-        renamed = ending.renamed;
-        unsetCursor();
-        if (m_drivesStale) {
-            m_drivesStale = false;
-            QTimer::singleShot(0, this, &MainWindow::followMountTable);
-        }
-        if (m_quitAfterRun) {
-            // QUIT or the close box during the run: the program ends now that the row in
-            // progress is done.
-            quitProgram();
-            return;
-        }
-        if (ending.end != RunEnd::Completed) {
-            closeExtension();
-            // A failure the program has no message for: the platform's own text.
-            if (ending.end == RunEnd::Unexplained)
-                reportSystemFailure(ending.error, m_prompter);
-            resumeAfter(ending.renamed);
-            // Stopped by the user: no box, only how far it went.
-            if (ending.end == RunEnd::Stopped)
-                showStatus(QStringLiteral("Stopped: %1 of %2 files were renamed.")
-                               .arg(ending.renamed)
-                               .arg(total));
-            return;
-        }
+    setCursor(Qt::BusyCursor);
+    m_running = true;
+    const RunEnding ending = run(session);
+    m_running = false;
+    unsetCursor();
+    if (m_drivesStale) {
+        m_drivesStale = false;
+        QTimer::singleShot(0, this, &MainWindow::followMountTable);
+    }
+    if (m_quitAfterRun) {
+        // QUIT or the close box during the run: the program ends now that the row in
+        // progress is done.
+        quitProgram();
+        return;
     }
     closeExtension();
-    if (m_renameDone) {
-        // Renamed files that became hidden would vanish from the list for good.
-        if (runGaveHiddenNames())
-            m_browser.showHiddenFromNextReading();
-        readDirectory();
-        // The one place that says a run succeeded and how to take it back; the next help
-        // text replaces it.
-        if (renamed > 0 && m_journal)
-            showStatus(QString::fromStdString(runFeedbackText(renamed)));
+    if (ending.end != RunEnd::Completed) {
+        // A failure the program has no message for: the platform's own text.
+        if (ending.end == RunEnd::Unexplained)
+            reportSystemFailure(ending.error, m_prompter);
+        keepRowsLeft(session);
+        // Stopped by the user: no box, only how far it went.
+        if (ending.end == RunEnd::Stopped)
+            showStatus(QStringLiteral("Stopped: %1 of %2 files were renamed.")
+                           .arg(ending.renamed)
+                           .arg(session.rowCount()));
+        return;
     }
+    // Renamed files that became hidden would vanish from the list for good.
+    if (session.gaveHiddenNames())
+        m_browser.showHiddenFromNextReading();
+    readDirectory();
+    // The one place that says a run succeeded and how to take it back; the next help text
+    // replaces it.
+    if (ending.renamed > 0 && m_journal)
+        showStatus(QString::fromStdString(runFeedbackText(ending.renamed)));
 }
 
 void MainWindow::checkInterruptedRuns()
@@ -668,21 +653,19 @@ void MainWindow::undoRun()
     activateWindow();
 }
 
-void MainWindow::resumeAfter(std::size_t renamed)
+void MainWindow::keepRowsLeft(const RenameSession& session)
 {
     // The rows renamed are done; the rest stay in their order, and the starting number is the
-    // one the failing row would have had, so the column and a second RENAME continue the
+    // one the first of them was to have, so the column and a second RENAME continue the
     // numbering once the user has removed the cause.
-    RunState state = RunState::start(text(m_startBox), text(m_incrementBox));
-    for (std::size_t row = 0; row < renamed; ++row)
-        state.advance();
-    std::vector<int> done(renamed);
-    std::iota(done.begin(), done.end(), 0);
     m_renModel->beginReplace();
-    m_renameList.removeRows(done);
+    m_numberModel->beginReplace();
+    m_renameList.clear();
+    m_renameList.append(session.rowsLeft());
+    m_numberModel->endReplace();
     m_renModel->endReplace();
-    m_startBox->setText(
-        QString::fromUtf8(state.numberText.data(), qsizetype(state.numberText.size())));
+    const std::string& start = session.nextStartText();
+    m_startBox->setText(QString::fromUtf8(start.data(), qsizetype(start.size())));
     redrawNumbers();
     if (!m_renameList.renameEnabled())
         m_renameButton->setEnabled(false);
@@ -690,20 +673,7 @@ void MainWindow::resumeAfter(std::size_t renamed)
     m_browser.refreshFileList();
 }
 
-bool MainWindow::runGaveHiddenNames() const
-{
-    // A target name begins with the prefix, or with its number when the prefix is empty.
-    const std::string prefix = text(m_prefixBox);
-    if (!prefix.empty())
-        return isHiddenName(prefix);
-    RunState state = RunState::start(text(m_startBox), text(m_incrementBox));
-    for (int row = 0; row < m_renameList.count(); ++row, state.advance())
-        if (isHiddenName(state.numberText))
-            return true;
-    return false;
-}
-
-RunEnding MainWindow::runRename()
+RenameJob MainWindow::currentJob() const
 {
     RenameJob job;
     job.directory = m_browser.fileListDirectory();
@@ -713,31 +683,15 @@ RunEnding MainWindow::runRename()
     job.incrementText = text(m_incrementBox);
     // The directory the user saw listed: a run refuses another one put at its path since.
     job.listedDirectory = m_browser.fileListIdentity();
-    // The rule is the dialog's text as it stands; it is read once, since nothing can change
-    // it while the run goes: input to the windows is held back until the run is over.
-    const std::string extension =
-        m_extension ? m_extension->extensionText() : std::string(kKeepExtension);
+    return job;
+}
 
-    // The run goes on a thread of its own, so that the windows keep painting and answering
-    // the window manager on a slow disk; it tells which row it is at, and stops between two
-    // rows when the user asks (Esc, QUIT or a close box).
-    struct Progress
-    {
-        std::mutex mutex;
-        std::size_t row = 0;
-        std::string source;
-    } progress;
-    std::atomic<bool> stop{false};
-    RunControl control;
-    control.stopRequested = [&] { return stop.load(); };
-    control.rowStarting = [&](std::size_t row, const std::string& source) {
-        const std::lock_guard<std::mutex> lock(progress.mutex);
-        progress.row = row;
-        progress.source = source;
-    };
-
-    // A fast run shows nothing; one that takes longer than half a second shows how far it is.
-    const std::size_t total = job.rows.size();
+RunEnding MainWindow::run(RenameSession& session)
+{
+    // The run goes on the work thread, so that the windows keep painting and answering the
+    // window manager on a slow disk; it stops between two rows when the user asks (Esc, QUIT
+    // or a close box). A fast run shows nothing; one that takes longer than half a second
+    // shows how far it is.
     QElapsedTimer clock;
     clock.start();
     QTimer ticker;
@@ -745,42 +699,21 @@ RunEnding MainWindow::runRename()
     connect(&ticker, &QTimer::timeout, this, [&] {
         if (clock.elapsed() < 500)
             return;
-        std::size_t row;
-        std::string source;
-        {
-            const std::lock_guard<std::mutex> lock(progress.mutex);
-            row = progress.row;
-            source = progress.source;
-        }
+        const RenameSession::Progress progress = session.progress();
         showStatus(QStringLiteral("Renaming file %1 of %2: %3")
-                       .arg(row + 1)
-                       .arg(total)
-                       .arg(displayName(source)));
+                       .arg(progress.row + 1)
+                       .arg(session.rowCount())
+                       .arg(displayName(progress.source)));
     });
     ticker.start();
-
-    // The journal plans the names with the same rule, before the first rename.
-    std::optional<JournaledOutcome> journaled;
-    RenameOutcome outcome;
     BusyWork busy(m_quitButton, [&](BusyWork::StopKind kind) {
-        stop = true;
+        session.requestStop();
         if (kind == BusyWork::StopKind::Quit)
             m_quitAfterRun = true;
     });
-    busy.run([&] {
-        if (m_journal)
-            journaled = runJournaled(m_fs, *m_journal, job, extension, control);
-        else
-            outcome = RunRename(
-                m_fs, job, [&] { return extension; }, control);
-    });
+    busy.run([&] { session.run(m_fs, m_journal); });
     ticker.stop();
-
-    const RunEnding ending =
-        journaled ? explainJournaledRun(*journaled, m_prompter) : explainRun(outcome, m_prompter);
-    if (ending.end != RunEnd::Completed)
-        m_renameDone = false;
-    return ending;
+    return session.explain(m_prompter);
 }
 
 void MainWindow::showStatus(const QString& status)

@@ -3,7 +3,7 @@
 #include "browse/rename_list.h"
 #include "browse/source_browser.h"
 #include "platform/mount_table_watch.h"
-#include "rename/run_ending.h"
+#include "rename/rename_session.h"
 #include "ui/extension_dialog.h"
 
 #include <QDialog>
@@ -31,11 +31,10 @@ class PatternEdit;
 class Prompter;
 class ReleaseButton;
 
-// The main window: its controls, their wiring, and the state of a run that only the window
-// has (the extension dialog while it is open, whether the last run completed). What the
-// controls do belongs to the source browser and the rename list, which own their state and
-// rules; each operation below hands over to them. QDialog gives the window the default
-// (Enter) and cancel (Esc) button roles.
+// The main window: its controls and their wiring. What the controls do belongs to the source
+// browser, the rename list and the rename session, which own their state and rules; each
+// operation below hands over to them and shows what they report. QDialog gives the window
+// the default (Enter) and cancel (Esc) button roles.
 class MainWindow : public QDialog, private SourceBrowser::View
 {
     Q_OBJECT
@@ -46,12 +45,10 @@ public:
     ~MainWindow() override;
 
     // The window's operations.
-    std::int16_t lastTargetNumber();
     void addToRenameList(bool allRows);
     void removeFromRenameList(bool allRows);
     void showIncrementError();
     void readDirectory();
-    RunEnding runRename();
     void showHelp(std::int16_t index);
     void redrawNumbers();
 
@@ -118,8 +115,14 @@ private:
     // Offers rows of the file list, in the given order, as SELECT does.
     void addRows(const std::vector<int>& rows);
     bool numbersGoBelowZero();
-    bool runGaveHiddenNames() const;
-    void resumeAfter(std::size_t renamed);
+    // The job the boxes and the rename list describe now.
+    RenameJob currentJob() const;
+    // Runs `session` on the work thread, showing its progress, and tells the user how it
+    // ended.
+    RunEnding run(RenameSession& session);
+    // After a run that did not complete: the rename list keeps the rows not renamed, and
+    // the starting number moves on.
+    void keepRowsLeft(const RenameSession& session);
     // Shows `status` in the status line, as the help texts are shown.
     void showStatus(const QString& status);
     void closeExtension();
@@ -131,9 +134,6 @@ private:
     SourceBrowser m_browser;
     posix::MountTableWatch m_mountWatch;
     RenameList m_renameList;
-    // Set when the extension dialog's RENAME is pressed and cleared when a run stops on a
-    // failure; after the run it decides whether the lists are read again.
-    bool m_renameDone = false;
     // QUIT or a close box during a run: the program ends once the run has stopped.
     bool m_quitAfterRun = false;
     bool m_running = false;

@@ -12,7 +12,7 @@
 
 #include "platform/posix_rename.h"
 #include "rename/journal.h"
-#include "rename/journal_run.h"
+#include "rename/rename_session.h"
 
 #include <algorithm>
 #include <csignal>
@@ -123,8 +123,9 @@ int main(int argc, char** argv)
 
     if (::write(1, "r", 1) != 1)
         return 4;
-    const quillet::JournaledOutcome run = quillet::runJournaled(fs, journal, job, "*");
-    if (run.journalFailed)
+    quillet::RenameSession session(std::move(job), "*");
+    session.run(fs, &journal);
+    if (session.journalFailed())
         return 5;
-    return run.outcome.failed ? 1 : 0;
+    return session.outcome().failed ? 1 : 0;
 }

@@ -3,7 +3,6 @@
 // written; how many are kept.
 #include "platform/prompter.h"
 #include "rename/journal.h"
-#include "rename/journal_run.h"
 #include "rename/recovery.h"
 #include "support/dir_snapshot.h"
 #include "support/scripted_prompter.h"
@@ -272,75 +271,6 @@ TEST(JournalProcess, OnlyTheWriterItselfCountsAsRunning)
     otherBoot.bootId = "00000000-0000-0000-0000-000000000000";
     EXPECT_TRUE(processIsGone(otherBoot));
     EXPECT_TRUE(processIsGone(kGoneProcess));
-}
-
-TEST(JournalRun, AJournalThatCannotBeWrittenRenamesNothingAndSaysWhere)
-{
-    TempDir work;
-    work.fillWithImages(3);
-    ASSERT_TRUE(work.writeFile("blocker", "a file where the state directory would be"));
-    const auto before = testing::snapshotTree(work.path());
-    std::unique_ptr<FileSystem> fs = makePosixFileSystem();
-    Journal journal(work.file("blocker/quillet"));
-    RenameJob job;
-    job.directory = work.path();
-    job.rows = {"IMG_00000.JPG", "IMG_00001.JPG"};
-    job.prefix = "N";
-    job.startText = "1";
-    job.incrementText = "1";
-    const JournaledOutcome run = runJournaled(*fs, journal, job, "*");
-    EXPECT_TRUE(run.journalFailed);
-    EXPECT_EQ(run.journalErrno, ENOTDIR);
-    EXPECT_EQ(run.outcome.renamed, 0u);
-    EXPECT_EQ(testing::snapshotTree(work.path()), before);
-
-    ScriptedPrompter prompter;
-    const RunEnding ending = explainJournaledRun(run, prompter);
-    EXPECT_EQ(ending.end, RunEnd::Explained);
-    EXPECT_EQ(ending.renamed, 0u);
-    ASSERT_EQ(prompter.shown().size(), 1u);
-    EXPECT_EQ(prompter.shown()[0].title, "Quillet 1.32");
-    EXPECT_EQ(prompter.shown()[0].text,
-              "The journal of the run could not be written, so no file was renamed.\r\r"
-              "Not a directory.\r" +
-                  work.file("blocker/quillet"));
-}
-
-TEST(JournalRun, TheJournalPlansTheNamesTheRunGives)
-{
-    TempDir work;
-    ASSERT_TRUE(work.makeDir("files"));
-    TempDir state;
-    const std::string dir = work.file("files");
-    for (const char* name : {"b.jpg", "a.txt", "c", "F0002"})
-        writeBytes(dir + "/" + name, name);
-    std::unique_ptr<FileSystem> fs = makePosixFileSystem();
-    Journal journal(state.path());
-    RenameJob job{dir, {"b.jpg", "a.txt", "c", "F0002"}, "F", "0000", "1", std::nullopt};
-    const JournaledOutcome run = runJournaled(*fs, journal, job, "*");
-    ASSERT_FALSE(run.journalFailed);
-    // "c" -> F0002 meets the file of the row below: the run stops there, two rows done.
-    ASSERT_TRUE(run.outcome.failed);
-    EXPECT_EQ(run.outcome.renamed, 2u);
-    const Journal::Contents contents = journal.read();
-    ASSERT_EQ(contents.entries.size(), 1u);
-    const JournalEntry& entry = contents.entries[0];
-    const std::vector<PlannedRename> expected = {
-        {"b.jpg", "F0000.jpg"}, {"a.txt", "F0001.txt"}, {"c", "F0002"}, {"F0002", "F0003"}};
-    EXPECT_EQ(entry.plan, expected);
-    // The stop is recorded where it happened.
-    ASSERT_TRUE(entry.end);
-    EXPECT_EQ(entry.end->code, kFileAlreadyExists);
-    EXPECT_EQ(entry.end->done, run.outcome.renamed);
-    EXPECT_EQ(entry.end->code, run.outcome.error.code);
-    for (std::size_t row = 0; row < run.outcome.renamed; ++row)
-        EXPECT_EQ(::access((dir + "/" + expected[row].to).c_str(), F_OK), 0) << row;
-    EXPECT_EQ(entry.directory, dir);
-    struct stat st;
-    ASSERT_EQ(::stat(dir.c_str(), &st), 0);
-    EXPECT_EQ(entry.identity,
-              (DirectoryIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}));
-    EXPECT_EQ(entry.process, ProcessStamp::current());
 }
 
 TEST(JournalKeeping, TheNewestTwentyStayAndARunWithoutItsEndIsNeverRemoved)

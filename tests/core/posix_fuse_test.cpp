@@ -3,7 +3,7 @@
 
 #include "platform/file_system.h"
 #include "platform/mount_table_watch.h"
-#include "rename/rename_run.h"
+#include "rename/rename_session.h"
 #include "support/dir_snapshot.h"
 #include "support/temp_dir.h"
 #include "support/test_fuse_mount.h"
@@ -47,8 +47,9 @@ public:
         std::vector<std::string> listing;
         DirectoryIdentity identity;
         EXPECT_TRUE(fs->listFiles(dir.path(), listing, identity).ok());
-        RenameJob job{dir.path(), rows, prefix, start, "1", identity};
-        return RunRename(*fs, job, [&] { return extension; });
+        RenameSession session({dir.path(), rows, prefix, start, "1", identity}, extension);
+        session.run(*fs, nullptr);
+        return session.outcome();
     }
 
     Files files() const { return testing::snapshotTree(dir.path()); }

@@ -3,7 +3,7 @@
 // and a run whose directory is gone or replaced.
 #include "platform/prompter.h"
 #include "rename/journal.h"
-#include "rename/journal_run.h"
+#include "rename/rename_session.h"
 #include "rename/recovery.h"
 #include "support/dir_snapshot.h"
 #include "support/scripted_prompter.h"
@@ -70,9 +70,12 @@ public:
         return RenameJob{dir(), std::move(rows), std::move(prefix), "0001", "1", std::nullopt};
     }
 
-    JournaledOutcome run(const RenameJob& j, const std::string& extension = "*")
+    RenameOutcome run(const RenameJob& j, const std::string& extension = "*")
     {
-        return runJournaled(*m_fs, m_journal, j, extension);
+        RenameSession session(j, extension);
+        session.run(*m_fs, &m_journal);
+        EXPECT_FALSE(session.journalFailed());
+        return session.outcome();
     }
 
     // F0001 -> F0000, F0002 -> F0001, F0003 -> F0002: each row takes the old name of the
@@ -137,7 +140,7 @@ TEST_F(RecoveryTest, UndoPutsBackACompletedRunByteExact)
 {
     make({{"beach.jpg", "sand"}, {"a\nb", "newline"}, {"notes", "text"}});
     const Tree before = tree();
-    ASSERT_FALSE(run(job({"beach.jpg", "a\nb", "notes"})).outcome.failed);
+    ASSERT_FALSE(run(job({"beach.jpg", "a\nb", "notes"})).failed);
     ASSERT_EQ(tree(), (Tree{{"N0001.jpg", "sand"}, {"N0002", "newline"}, {"N0003", "text"}}));
 
     EXPECT_TRUE(undo());
@@ -172,9 +175,9 @@ TEST_F(RecoveryTest, UndoAfterAStoppedRunPutsBackTheRowsItRenamed)
 {
     make({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"N0003", "in the way"}});
     const Tree before = tree();
-    const JournaledOutcome stopped = run(job({"a", "b", "c", "d"}));
-    ASSERT_TRUE(stopped.outcome.failed);
-    ASSERT_EQ(stopped.outcome.renamed, 2u);
+    const RenameOutcome stopped = run(job({"a", "b", "c", "d"}));
+    ASSERT_TRUE(stopped.failed);
+    ASSERT_EQ(stopped.renamed, 2u);
     EXPECT_TRUE(undo());
     EXPECT_EQ(m_prompter.shown()[0].text.substr(0, 29), "Put back the 2 files renamed ");
     EXPECT_EQ(tree(), before);
@@ -211,7 +214,7 @@ TEST_F(RecoveryTest, UndoStopsAtTheFirstRowChangedSince)
         SCOPED_TRACE(change.what);
         startAfresh();
         make({{"a", "1"}, {"b", "2"}, {"c", "3"}});
-        ASSERT_FALSE(run(job({"a", "b", "c"})).outcome.failed);
+        ASSERT_FALSE(run(job({"a", "b", "c"})).failed);
         change.apply(*this);
 
         EXPECT_TRUE(undo());
@@ -232,10 +235,10 @@ TEST_F(RecoveryTest, EachUndoPutsBackTheRunBeforeTheLastOne)
 {
     make({{"a", "1"}, {"b", "2"}});
     const Tree original = tree();
-    ASSERT_FALSE(run(job({"a", "b"}, "X")).outcome.failed);
+    ASSERT_FALSE(run(job({"a", "b"}, "X")).failed);
     const Tree afterFirst = tree();
-    ASSERT_FALSE(run(job({"X0001", "X0002"}, "Y")).outcome.failed);
-    ASSERT_FALSE(run(job({"Y0002"}, "Z")).outcome.failed);
+    ASSERT_FALSE(run(job({"X0001", "X0002"}, "Y")).failed);
+    ASSERT_FALSE(run(job({"Y0002"}, "Z")).failed);
     ASSERT_EQ(tree(), (Tree{{"Y0001", "1"}, {"Z0001", "2"}}));
 
     EXPECT_TRUE(undo());

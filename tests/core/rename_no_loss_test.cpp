@@ -6,7 +6,7 @@
 //
 // once on a directory under $TMPDIR and once on the test FUSE file system in each of its modes.
 
-#include "rename/rename_run.h"
+#include "rename/rename_session.h"
 #include "rename/target_names.h"
 #include "support/dir_snapshot.h"
 #include "support/fault_injecting_file_system.h"
@@ -66,8 +66,8 @@ struct Scenario
     std::string prefix;
     std::string start;
     std::string increment;
-    std::vector<std::string> extensionTexts; // the text read for each row
-    std::map<int, int> faults;               // rename call -> errno
+    std::string extensionText;
+    std::map<int, int> faults; // rename call -> errno
 
     std::string describe() const
     {
@@ -83,8 +83,7 @@ struct Scenario
         out << "\nrows:";
         list(rows);
         out << "\nprefix \"" << prefix << "\" start \"" << start << "\" increment \"" << increment
-            << "\"\nextension texts:";
-        list(extensionTexts);
+            << "\" extension \"" << extensionText << "\"";
         out << "\nfaults:";
         for (const auto& [call, err] : faults)
             out << " call " << call << " errno " << err;
@@ -176,12 +175,7 @@ public:
             s.rows.resize(below(s.rows.size() + 1));
         }
 
-        if (chance(4)) {
-            for (std::size_t i = 0; i < s.rows.size(); ++i)
-                s.extensionTexts.push_back(pick(kExtensionTexts));
-        } else {
-            s.extensionTexts.assign(s.rows.size(), pick(kExtensionTexts));
-        }
+        s.extensionText = pick(kExtensionTexts);
 
         if (chance(2))
             s.faults[int(below(s.rows.size() + 1))] = pick(kErrnos);
@@ -225,7 +219,7 @@ Expected predict(const Scenario& s, bool unlinkLosesReply)
     for (std::size_t row = 0; row < s.rows.size(); ++row) {
         const std::string& source = s.rows[row];
         std::string target =
-            targetName(s.prefix, state.numberText, targetExtension(source, s.extensionTexts[row]));
+            targetName(s.prefix, state.numberText, targetExtension(source, s.extensionText));
         e.targets.push_back(target);
         if (!creatable(target)) {
             fail(kBadFileName, EINVAL, source);
@@ -316,15 +310,10 @@ TEST_P(RenameNoLossTest, RandomRunsNeverLoseOrDuplicateAFile)
         DirectoryIdentity listedDir;
         ASSERT_TRUE(fs.listFiles(dir, listing, listedDir).ok());
         fs.renameErrno = s.faults;
-        std::size_t extensionCalls = 0;
-        const RenameOutcome outcome =
-            RunRename(fs, RenameJob{dir, s.rows, s.prefix, s.start, s.increment, listedDir}, [&] {
-                if (extensionCalls >= s.extensionTexts.size()) {
-                    ADD_FAILURE() << "extension text asked for beyond the last row";
-                    return std::string("*");
-                }
-                return s.extensionTexts[extensionCalls++];
-            });
+        RenameSession session({dir, s.rows, s.prefix, s.start, s.increment, listedDir},
+                              s.extensionText);
+        session.run(fs, nullptr);
+        const RenameOutcome& outcome = session.outcome();
         const Expected expected = predict(s, mode.unlinkLosesReply);
 
         EXPECT_EQ(outcome.renamed, expected.outcome.renamed);
@@ -332,7 +321,6 @@ TEST_P(RenameNoLossTest, RandomRunsNeverLoseOrDuplicateAFile)
         EXPECT_EQ(outcome.error.code, expected.outcome.error.code);
         EXPECT_EQ(outcome.error.sysErrno, expected.outcome.error.sysErrno);
         EXPECT_EQ(outcome.error.name, expected.outcome.error.name);
-        EXPECT_EQ(extensionCalls, expected.targets.size()) << "once for every row reached";
 
         auto after = testing::snapshotTree(dir);
 

@@ -1,4 +1,4 @@
-#include "rename/rename_run.h"
+#include "rename/rename_session.h"
 #include "support/dir_snapshot.h"
 #include "support/fake_file_system.h"
 #include "support/fault_injecting_file_system.h"
@@ -263,7 +263,6 @@ protected:
         else
             m_backend = std::make_unique<FuseBackend>(param.modes);
         m_outsideBefore = m_backend->outside();
-        m_renameCallsAtExtensionCall.clear();
     }
 
     void checkOutsideUnchanged()
@@ -282,32 +281,33 @@ protected:
             m_backend->addFile(name);
     }
 
-    // Runs over `rows`; the k-th call of the extension callback answers extensionTexts[k], or
-    // extensionTexts[0] for every row when only one is given.
-    // The run carries the identity of the directory as a listing reports it just before, or
-    // `listed` when given.
+    // A session over `rows` runs, unjournaled, with the directory's identity as a listing
+    // reports it just before, or `listed` when given.
     RenameOutcome run(const std::vector<std::string>& rows, const std::string& prefix,
                       const std::string& start, const std::string& increment,
-                      const std::vector<std::string>& extensionTexts,
+                      const std::string& extensionText,
                       std::optional<DirectoryIdentity> listed = std::nullopt)
     {
         if (!listed)
             listed = m_backend->listedIdentity();
-        RenameJob job{m_backend->directory(), rows, prefix, start, increment, listed};
-        return RunRename(m_backend->fs(), job, [&]() -> std::string {
-            std::size_t call = m_renameCallsAtExtensionCall.size();
-            m_renameCallsAtExtensionCall.push_back(m_backend->renameCalls());
-            if (extensionTexts.size() == 1)
-                return extensionTexts[0];
-            if (call >= extensionTexts.size()) {
-                ADD_FAILURE() << "extension text asked for more often than there are rows";
-                return "*";
-            }
-            return extensionTexts[call];
-        });
+        RenameSession session({m_backend->directory(), rows, prefix, start, increment, listed},
+                              extensionText);
+        session.run(m_backend->fs(), nullptr);
+        return session.outcome();
     }
 
-    std::size_t extensionCalls() const { return m_renameCallsAtExtensionCall.size(); }
+    // The rows of `plan` renamed as planned, as a run finishing a journal's plan does.
+    RenameOutcome runPlan(const std::vector<PlannedRename>& plan,
+                          std::optional<DirectoryIdentity> listed = std::nullopt,
+                          const RunControl& control = {})
+    {
+        if (!listed)
+            listed = m_backend->listedIdentity();
+        RenameOutcome outcome;
+        const std::unique_ptr<DirectoryHandle> dir =
+            openRunDirectory(m_backend->fs(), m_backend->directory(), listed, outcome);
+        return dir ? renamePlannedRows(*dir, plan, control) : outcome;
+    }
 
     // Expected directory contents: current name -> name the file had before the run.
     static Files expect(const std::vector<std::pair<std::string, std::string>>& origins)
@@ -318,8 +318,6 @@ protected:
         return files;
     }
 
-    std::vector<int> m_renameCallsAtExtensionCall;
-
 private:
     std::unique_ptr<Backend> m_backend;
     Files m_outsideBefore;
@@ -329,13 +327,12 @@ TEST_P(RenameRunTest, EachTargetIsFreedByTheRowAbove)
 {
     addFiles({"F0001", "F0002", "F0003"});
 
-    RenameOutcome outcome = run({"F0001", "F0002", "F0003"}, "F", "0000", "1", {"*"});
+    RenameOutcome outcome = run({"F0001", "F0002", "F0003"}, "F", "0000", "1", "*");
 
     EXPECT_FALSE(outcome.failed);
     EXPECT_EQ(outcome.renamed, 3u);
     EXPECT_EQ(backend().snapshot(),
               expect({{"F0000", "F0001"}, {"F0001", "F0002"}, {"F0002", "F0003"}}));
-    EXPECT_EQ(extensionCalls(), 3u);
 }
 
 TEST_P(RenameRunTest, TargetHeldByALaterRowStopsAtTheFirstRow)
@@ -343,7 +340,7 @@ TEST_P(RenameRunTest, TargetHeldByALaterRowStopsAtTheFirstRow)
     addFiles({"F0001", "F0002", "F0003"});
     Files before = backend().snapshot();
 
-    RenameOutcome outcome = run({"F0001", "F0002", "F0003"}, "F", "0002", "1", {"*"});
+    RenameOutcome outcome = run({"F0001", "F0002", "F0003"}, "F", "0002", "1", "*");
 
     EXPECT_EQ(stopOf(outcome), stoppedAt(0, kFileAlreadyExists, EEXIST, "F0001"));
     EXPECT_EQ(backend().snapshot(), before);
@@ -370,7 +367,7 @@ TEST_P(RenameRunTest, FailureAtTheThirdOfFiveRowsKeepsTheRowsBelow)
         backend().failRenameCall(2, c.err);
 
         RenameOutcome outcome =
-            run({"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}, "IMG_", "01", "1", {"*"});
+            run({"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}, "IMG_", "01", "1", "*");
 
         EXPECT_EQ(stopOf(outcome), stoppedAt(2, c.code, c.err, "c.txt"));
         EXPECT_EQ(backend().snapshot(), expect({{"IMG_01.txt", "a.txt"},
@@ -379,7 +376,6 @@ TEST_P(RenameRunTest, FailureAtTheThirdOfFiveRowsKeepsTheRowsBelow)
                                                 {"d.txt", "d.txt"},
                                                 {"e.txt", "e.txt"}}));
         EXPECT_EQ(backend().renameCalls(), 3) << "the run went on after the failure";
-        EXPECT_EQ(extensionCalls(), 3u);
     }
 }
 
@@ -395,10 +391,8 @@ TEST_P(RenameRunTest, AStopBetweenRowsLeavesEveryRowDoneOrUntouched)
     // Asked before every row; the third asking (before row 2) stops.
     int asked = 0;
     control.stopRequested = [&] { return ++asked == 3; };
-    RenameJob job{backend().directory(),     {"a", "b", "c", "d"}, "X", "1", "1",
-                  backend().listedIdentity()};
-    const RenameOutcome outcome = RunRename(
-        backend().fs(), job, [] { return std::string("*"); }, control);
+    const RenameOutcome outcome =
+        runPlan({{"a", "X1"}, {"b", "X2"}, {"c", "X3"}, {"d", "X4"}}, std::nullopt, control);
     EXPECT_TRUE(outcome.stopped);
     EXPECT_FALSE(outcome.failed);
     EXPECT_EQ(outcome.renamed, 2u);
@@ -410,12 +404,11 @@ TEST_P(RenameRunTest, EmptyListRenamesNothing)
 {
     addFiles({"a.txt"});
 
-    RenameOutcome outcome = run({}, "X", "0001", "1", {"*"});
+    RenameOutcome outcome = run({}, "X", "0001", "1", "*");
 
     EXPECT_FALSE(outcome.failed);
     EXPECT_EQ(outcome.renamed, 0u);
     EXPECT_EQ(backend().renameCalls(), 0);
-    EXPECT_EQ(extensionCalls(), 0u);
     EXPECT_EQ(backend().snapshot(), expect({{"a.txt", "a.txt"}}));
 }
 
@@ -423,7 +416,7 @@ TEST_P(RenameRunTest, ZeroIncrementMakesTheSecondRowCollide)
 {
     addFiles({"A.TXT", "B.TXT"});
 
-    RenameOutcome outcome = run({"A.TXT", "B.TXT"}, "X", "0001", "0", {"*"});
+    RenameOutcome outcome = run({"A.TXT", "B.TXT"}, "X", "0001", "0", "*");
 
     EXPECT_EQ(stopOf(outcome), stoppedAt(1, kFileAlreadyExists, EEXIST, "B.TXT"));
     EXPECT_EQ(backend().snapshot(), expect({{"X0001.TXT", "A.TXT"}, {"B.TXT", "B.TXT"}}));
@@ -440,7 +433,7 @@ TEST_P(RenameRunTest, ExtensionTextOtherThanOneAsteriskIsUsedAsTyped)
         reset();
         addFiles({"a.tar.gz"});
 
-        RenameOutcome outcome = run({"a.tar.gz"}, "X", "0001", "1", {extensionText});
+        RenameOutcome outcome = run({"a.tar.gz"}, "X", "0001", "1", extensionText);
 
         EXPECT_FALSE(outcome.failed);
         EXPECT_EQ(outcome.renamed, 1u);
@@ -475,7 +468,7 @@ TEST_P(RenameRunTest, UnsafeTargetIsRefusedBeforeAnythingIsTouched)
         backend().addSubdirectory("a");
         Files before = backend().snapshot();
 
-        RenameOutcome outcome = run({"photo.jpg"}, c.prefix, c.start, "1", {c.extension});
+        RenameOutcome outcome = run({"photo.jpg"}, c.prefix, c.start, "1", c.extension);
 
         EXPECT_EQ(stopOf(outcome), stoppedAt(0, kBadFileName, EINVAL, "photo.jpg"));
         EXPECT_EQ(backend().renameCalls(), 0);
@@ -485,51 +478,44 @@ TEST_P(RenameRunTest, UnsafeTargetIsRefusedBeforeAnythingIsTouched)
 
 TEST_P(RenameRunTest, UnsafeTargetAtALaterRowKeepsTheRowsAbove)
 {
+    // A plan read back from a journal is checked row by row as the run goes, like one made
+    // from the boxes.
     addFiles({"a.doc", "b.doc", "c.doc"});
 
     RenameOutcome outcome =
-        run({"a.doc", "b.doc", "c.doc"}, "X", "0001", "1", {"TXT", "/etc", "TXT"});
+        runPlan({{"a.doc", "X0001.TXT"}, {"b.doc", "/etc/X0002"}, {"c.doc", "X0003.TXT"}});
 
     EXPECT_EQ(stopOf(outcome), stoppedAt(1, kBadFileName, EINVAL, "b.doc"));
-    EXPECT_EQ(extensionCalls(), 2u);
     EXPECT_EQ(backend().snapshot(),
               expect({{"X0001.TXT", "a.doc"}, {"b.doc", "b.doc"}, {"c.doc", "c.doc"}}));
-}
-
-TEST_P(RenameRunTest, ExtensionTextIsReadOncePerRowJustBeforeItsRename)
-{
-    addFiles({"a.doc", "b.doc", "c.doc"});
-
-    RenameOutcome outcome = run({"a.doc", "b.doc", "c.doc"}, "X", "0001", "1", {"TXT", "*", ""});
-
-    EXPECT_FALSE(outcome.failed);
-    EXPECT_EQ(outcome.renamed, 3u);
-    EXPECT_EQ(backend().snapshot(),
-              expect({{"X0001.TXT", "a.doc"}, {"X0002.doc", "b.doc"}, {"X0003", "c.doc"}}));
-    // Row k asks after the k renames above it and before its own.
-    EXPECT_EQ(m_renameCallsAtExtensionCall, (std::vector<int>{0, 1, 2}));
 }
 
 TEST_P(RenameRunTest, RowAlreadyCarryingItsTargetCountsAsRenamed)
 {
     addFiles({"X0001.TXT", "b.TXT"});
 
-    RenameOutcome outcome = run({"X0001.TXT", "b.TXT"}, "X", "0001", "1", {"*"});
+    RenameOutcome outcome = run({"X0001.TXT", "b.TXT"}, "X", "0001", "1", "*");
 
     EXPECT_FALSE(outcome.failed);
     EXPECT_EQ(outcome.renamed, 2u);
     EXPECT_EQ(backend().snapshot(), expect({{"X0001.TXT", "X0001.TXT"}, {"X0002.TXT", "b.TXT"}}));
 }
 
-TEST_P(RenameRunTest, RowCarryingItsTargetWhoseFileIsGoneStopsThere)
+TEST_P(RenameRunTest, RowWhoseFileIsGoneStopsThereWithoutAMessageCode)
 {
-    addFiles({"a", "X2", "c"});
-    backend().removeFile("X2");
+    // The second row's file went after the listing; the same whether or not its name is
+    // already the one the row is to get.
+    for (const char* gone : {"b", "X2"}) {
+        SCOPED_TRACE(gone);
+        reset();
+        addFiles({"a", gone, "c"});
+        backend().removeFile(gone);
 
-    RenameOutcome outcome = run({"a", "X2", "c"}, "X", "1", "1", {"*"});
+        RenameOutcome outcome = run({"a", gone, "c"}, "X", "1", "1", "*");
 
-    EXPECT_EQ(stopOf(outcome), stoppedAt(1, kNoFileErrorCode, ENOENT, "X2"));
-    EXPECT_EQ(backend().snapshot(), expect({{"X1", "a"}, {"c", "c"}}));
+        EXPECT_EQ(stopOf(outcome), stoppedAt(1, kNoFileErrorCode, ENOENT, gone));
+        EXPECT_EQ(backend().snapshot(), expect({{"X1", "a"}, {"c", "c"}}));
+    }
 }
 
 TEST_P(RenameRunTest, DirectoryReplacedAtItsPathSinceTheListingRenamesNothing)
@@ -546,17 +532,15 @@ TEST_P(RenameRunTest, DirectoryReplacedAtItsPathSinceTheListingRenamesNothing)
         // A run from the dialog, and one whose names were planned before (a journaled run,
         // the finishing of an interrupted one).
         const RenameOutcome outcomes[] = {
-            run({"a", "b"}, "X", "1", "1", {"*"}, listed),
-            runPlannedRename(backend().fs(), backend().directory(), listed,
-                             {{"a", "X1"}, {"b", "X2"}}),
+            run({"a", "b"}, "X", "1", "1", "*", listed),
+            runPlan({{"a", "X1"}, {"b", "X2"}}, listed),
         };
         for (const RenameOutcome& outcome : outcomes)
             EXPECT_EQ(stopOf(outcome),
                       stoppedAt(0, kPathNotFound, kDirectoryReplacedErrno, backend().directory()));
         EXPECT_EQ(backend().renameCalls(), 0);
         EXPECT_EQ(backend().snapshot(), here);
-        EXPECT_EQ(extensionCalls(), 0u);
-    }
+        }
 }
 
 TEST_P(RenameRunTest, DirectoryMovedAwaySinceTheListingRenamesNothing)
@@ -566,35 +550,21 @@ TEST_P(RenameRunTest, DirectoryMovedAwaySinceTheListingRenamesNothing)
     backend().moveDirectoryAway();
     outsideChangedByTheTest();
 
-    RenameOutcome outcome = run({"a", "b"}, "X", "1", "1", {"*"}, listed);
+    RenameOutcome outcome = run({"a", "b"}, "X", "1", "1", "*", listed);
 
     EXPECT_EQ(stopOf(outcome), stoppedAt(0, kPathNotFound, ENOENT, backend().directory()));
     EXPECT_EQ(backend().renameCalls(), 0);
 }
 
-TEST_P(RenameRunTest, VanishedSourceStopsThereWithoutAMessageCode)
-{
-    addFiles({"a", "b", "c"});
-    backend().removeFile("b");
-
-    RenameOutcome outcome = run({"a", "b", "c"}, "X", "1", "1", {"*"});
-
-    EXPECT_EQ(stopOf(outcome), stoppedAt(1, kNoFileErrorCode, ENOENT, "b"));
-    EXPECT_EQ(backend().snapshot(), expect({{"X1", "a"}, {"c", "c"}}));
-}
-
 TEST_P(RenameRunTest, DirectoryThatCannotBeOpenedRenamesNothing)
 {
-    RenameJob job{backend().missingDirectory(), {"a", "b"}, "X", "1", "1", std::nullopt};
-    int extensionCalls = 0;
+    RenameSession session({backend().missingDirectory(), {"a", "b"}, "X", "1", "1", std::nullopt},
+                          "*");
 
-    RenameOutcome outcome = RunRename(backend().fs(), job, [&] {
-        ++extensionCalls;
-        return std::string("*");
-    });
+    session.run(backend().fs(), nullptr);
 
-    EXPECT_EQ(stopOf(outcome), stoppedAt(0, kPathNotFound, ENOENT, job.directory));
-    EXPECT_EQ(extensionCalls, 0);
+    EXPECT_EQ(stopOf(session.outcome()),
+              stoppedAt(0, kPathNotFound, ENOENT, backend().missingDirectory()));
     EXPECT_EQ(backend().renameCalls(), 0);
 }
 
@@ -618,9 +588,10 @@ TEST(RenameRunOnDiskTest, NamesThatAreNotUtf8AreRenamedByteExact)
     const std::string source = "\xff\xfe photo.\xe9t\xe9";
     ASSERT_TRUE(dir.writeFile(source, "latin-1 bytes"));
     std::unique_ptr<FileSystem> fs = makePosixFileSystem();
-    RenameJob job{dir.path(), {source}, "P\x80", "1", "1", std::nullopt};
+    RenameSession session({dir.path(), {source}, "P\x80", "1", "1", std::nullopt}, "*");
 
-    RenameOutcome outcome = RunRename(*fs, job, [] { return std::string("*"); });
+    session.run(*fs, nullptr);
+    const RenameOutcome& outcome = session.outcome();
 
     EXPECT_FALSE(outcome.failed);
     EXPECT_EQ(outcome.renamed, 1u);

@@ -340,7 +340,6 @@ TEST_F(RenameListTest, AddingWarnsWhenTheLastNumberWouldBeNegativeAndKeepsTheEnt
         releaseOn("selectButton");
         EXPECT_EQ(rows("renameListView").size(), c.chosen.size());
         EXPECT_EQ(rows("numberList"), c.column);
-        EXPECT_EQ(form->lastTargetNumber(), c.warned ? -1 : 0);
         if (c.warned) {
             ASSERT_EQ(prompter.shown().size(), 1u);
             EXPECT_EQ(prompter.shown()[0].title, title);
