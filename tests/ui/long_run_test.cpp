@@ -162,12 +162,15 @@ TEST_F(LongRunTest, QuitAndTheCloseBoxEndTheProgramOnceTheRowInProgressIsDone)
         prepare(40, 15);
         confirmWhile(100, [&] {
             if (closeBox)
-                form->close();
+                EXPECT_FALSE(form->close()) << "the close was not held back";
             else
                 QTest::mouseClick(button("quitButton"), Qt::LeftButton);
+            // The window stays, showing the run, until the row in progress is done.
+            EXPECT_TRUE(form->isVisible()) << "the window went before the run had stopped";
             EXPECT_EQ(quitCalls, 0) << "not before the run has stopped";
         });
         EXPECT_EQ(quitCalls, 1);
+        EXPECT_FALSE(form->isVisible());
         const int done = renamedOnDisk();
         EXPECT_GT(done, 0);
         EXPECT_LT(done, 40);
