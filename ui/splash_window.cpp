@@ -17,7 +17,8 @@ SplashWindow::SplashWindow(std::function<MainWindow*()> createMain, QWidget* par
       m_createMain(std::move(createMain)), m_picture(QStringLiteral(":/splash.bmp"))
 {
     setObjectName("splashWindow");
-    setAccessibleName("SplashWindow");
+    // It has no title; assistive technology names it after the program, as the main window.
+    setAccessibleName(QStringLiteral("Quillet 1.32"));
     setWindowTitle(QString());
     // The client area is 2 pixels wider than the picture: that strip shows the border colour.
     QPalette p = palette();

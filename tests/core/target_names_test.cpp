@@ -50,7 +50,7 @@ void expectReads(const std::vector<ReadCase>& cases)
     }
 }
 
-TEST(ReadNumberTest, LeadingNumberOfTheText)
+TEST(NumberReadingTest, LeadingNumberOfTheText)
 {
     const std::string tinyTimesHuge = "0." + std::string(399, '0') + "1e400";
     expectReads({
@@ -93,7 +93,7 @@ TEST(ReadNumberTest, LeadingNumberOfTheText)
     });
 }
 
-TEST(ReadNumberTest, BlanksTabsAndLineFeedsAreSkippedAnywhere)
+TEST(NumberReadingTest, BlanksTabsAndLineFeedsAreSkippedAnywhere)
 {
     expectReads({
         {" 1 000", 1000},
@@ -110,7 +110,7 @@ TEST(ReadNumberTest, BlanksTabsAndLineFeedsAreSkippedAnywhere)
     });
 }
 
-TEST(ReadNumberTest, HexadecimalAndOctalWholeNumbers)
+TEST(NumberReadingTest, HexadecimalAndOctalWholeNumbers)
 {
     expectReads({
         {"&H1F", 31},
@@ -135,7 +135,7 @@ TEST(ReadNumberTest, HexadecimalAndOctalWholeNumbers)
     });
 }
 
-TEST(ReadNumberTest, OutOfRangeSaturatesOrVanishes)
+TEST(NumberReadingTest, OutOfRangeSaturatesOrVanishes)
 {
     const ReadCase cases[] = {
         {"1e400", DBL_MAX},
@@ -162,7 +162,7 @@ TEST(ReadNumberTest, OutOfRangeSaturatesOrVanishes)
     }
 }
 
-TEST(ReadNumberTest, ZeroNeverComesOutNegative)
+TEST(NumberReadingTest, ZeroNeverComesOutNegative)
 {
     for (const char* text : {"-0", "-0.000", "- 0e5", "-1e-400"}) {
         SCOPED_TRACE(text);
@@ -173,7 +173,7 @@ TEST(ReadNumberTest, ZeroNeverComesOutNegative)
     }
 }
 
-TEST(ReadNumberTest, StopsAtTheEndOfTheViewNotAtATerminator)
+TEST(NumberReadingTest, StopsAtTheEndOfTheViewNotAtATerminator)
 {
     const std::string buffer = "12345 &H1F 1e5";
     EXPECT_EQ(readNumber(std::string_view(buffer).substr(0, 2)), 12);
@@ -191,7 +191,7 @@ struct TextCase
     std::string expected;
 };
 
-TEST(NumberToTextTest, SignPositionThenGeneralFormWithFifteenDigits)
+TEST(NumberTextTest, SignPositionThenGeneralFormWithFifteenDigits)
 {
     const TextCase cases[] = {
         {3, " 3"},
@@ -228,7 +228,7 @@ TEST(NumberToTextTest, SignPositionThenGeneralFormWithFifteenDigits)
     }
 }
 
-TEST(NumberToTextTest, WholeNumbersReadBackExactly)
+TEST(NumberTextTest, WholeNumbersReadBackExactly)
 {
     for (double value :
          {1.0, -1.0, 32767.0, -32768.0, 65535.0, 123456789012345.0, -999999999999999.0}) {
