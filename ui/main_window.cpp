@@ -221,12 +221,18 @@ void MainWindow::createControls()
         setTabOrder(order[i], order[i + 1]);
 }
 
+void MainWindow::previewParametersChanged()
+{
+    m_preview.setParameters(text(m_prefixBox), text(m_startBox), text(m_incrementBox));
+}
+
 void MainWindow::initializeControls()
 {
     m_renameButton->setEnabled(false);
     m_prefixBox->setText(QStringLiteral("UNTITLED"));
     m_startBox->setText(QStringLiteral("0001"));
     m_incrementBox->setText(QStringLiteral("0001"));
+    previewParametersChanged();
     m_browser.start();
     m_driveList->setFocus(Qt::OtherFocusReason);
 }
@@ -249,6 +255,15 @@ void MainWindow::connectHandlers()
     connect(m_directoryList, &DirectoryListWidget::keyTyped, this,
             &MainWindow::typeInDirectoryList);
     connect(m_patternBox, &PatternEdit::clicked, this, &MainWindow::applyPattern);
+    // Every row tells the name a run would give it now; the boxes only hand over their texts,
+    // and the names are worked out when a row is asked about.
+    for (QLineEdit* box : {m_prefixBox, m_startBox, m_incrementBox})
+        connect(box, &QLineEdit::textChanged, this, &MainWindow::previewParametersChanged);
+    auto describeRow = [this](int row) {
+        return m_preview.description(std::size_t(row), m_renameList.names()[std::size_t(row)]);
+    };
+    m_renModel->setDescription(describeRow);
+    m_numberModel->setDescription(describeRow);
     connect(m_fileList, &QListView::doubleClicked, this, [this] { addSelectedFiles(); });
     connect(m_selectButton, &ReleaseButton::mouseReleased, this, &MainWindow::selectReleased);
     connect(m_unselectButton, &ReleaseButton::mouseReleased, this, &MainWindow::unselectReleased);
@@ -588,8 +603,11 @@ void MainWindow::startRun()
     // second run over the same rows would rename them under the first.
     if (m_running)
         return;
-    RenameSession session(currentJob(),
-                          m_extension ? m_extension->extensionText() : std::string(kKeepExtension));
+    const std::string extensionText =
+        m_extension ? m_extension->extensionText() : std::string(kKeepExtension);
+    // The rows show the names of the rule last used from now on.
+    m_preview.setExtensionText(extensionText);
+    RenameSession session(currentJob(), extensionText);
     if (session.numbersGoBelowZero()) {
         showIncrementError();
         closeExtension();

@@ -3,6 +3,7 @@
 #include "browse/rename_list.h"
 #include "browse/source_browser.h"
 #include "platform/mount_table_watch.h"
+#include "rename/name_preview.h"
 #include "rename/rename_session.h"
 #include "ui/extension_dialog.h"
 
@@ -112,6 +113,7 @@ private:
     // ascending.
     std::vector<int> chosenRows(QListView* view, bool allRows) const;
     void emptyRenameList();
+    void previewParametersChanged();
     // Offers rows of the file list, in the given order, as SELECT does.
     void addRows(const std::vector<int>& rows);
     bool numbersGoBelowZero();
@@ -134,6 +136,7 @@ private:
     SourceBrowser m_browser;
     posix::MountTableWatch m_mountWatch;
     RenameList m_renameList;
+    NamePreview m_preview;
     // QUIT or a close box during a run: the program ends once the run has stopped.
     bool m_quitAfterRun = false;
     bool m_running = false;

@@ -53,6 +53,8 @@ QVariant NameListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= count())
         return {};
+    if (m_description && (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole))
+        return displayName(m_description(index.row()));
     // The whole name in a tooltip too: a long one is cut short in the row.
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole)
         return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ public:
                       const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
+    // What a row tells of itself in its tooltip and to assistive technology, worked out only
+    // when asked; without it, a row's tooltip is its whole text.
+    using Description = std::function<std::string(int row)>;
+    void setDescription(Description description) { m_description = std::move(description); }
+
     int count() const;
     // The text of row `row`, and of every row (native bytes).
     std::string text(int row) const;
@@ -49,6 +55,7 @@ private:
     const std::vector<std::string>* m_names = nullptr;
     const std::vector<double>* m_numbers = nullptr;
     NumberFormat m_format = nullptr;
+    Description m_description;
     bool m_appending = false;
 };
 

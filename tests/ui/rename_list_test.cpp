@@ -4,6 +4,7 @@
 #include "rename/target_names.h"
 #include "ui/support/main_window_fixture.h"
 
+#include <QAccessible>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -653,9 +654,14 @@ TEST_F(AlignTest, WithLongNamesBothListsShowTheSameRowsAtTheBottomAndEveryNameIs
         EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
         EXPECT_EQ(view->visualRect(view->model()->index(1, 0)).width(), view->viewport()->width());
     }
-    const QString tip =
-        list("renameListView")->model()->index(1, 0).data(Qt::ToolTipRole).toString();
-    EXPECT_EQ(tip.size(), 3 + 300 + 4) << "the whole name is in the tooltip";
+    // The whole name is in the tooltips, which the rows cut short: the file list's, and the
+    // rename list's, which tells the new name after it.
+    const std::string whole = "B00" + std::string(300, 'x') + ".TXT";
+    EXPECT_EQ(list("fileList")->model()->index(1, 0).data(Qt::ToolTipRole).toString().toStdString(),
+              whole);
+    EXPECT_EQ(
+        list("renameListView")->model()->index(1, 0).data(Qt::ToolTipRole).toString().toStdString(),
+        whole + " \u2192 UNTITLED0002.TXT");
 
     // Scrolled to the bottom from either side, the top row of both lists is the same row.
     for (const char* clicked : {"renameListView", "numberList"}) {
@@ -752,6 +758,61 @@ TEST_F(BusyPointerTest, AddingAndRemovingShowTheHourglassAndRestoreTheDefault)
     shiftRelease("unselectButton");
     EXPECT_TRUE(pointerIsDefault());
     EXPECT_EQ(duringChange, std::vector<Qt::CursorShape>(3, Qt::WaitCursor));
+}
+
+// Every row of the rename list and of the number column tells, in its tooltip and to
+// assistive technology, the name a run would give it now: it follows the boxes as they are
+// typed and the extension rule last used, while the number column keeps its own numbers.
+TEST_F(RenameListTest, EveryRowTellsTheNameARunWouldGiveIt)
+{
+    open();
+    select("fileList", {0, 1});
+    releaseOn("selectButton");
+    ASSERT_EQ(rows("renameListView"), (std::vector<std::string>{"IMG_1.JPG", "IMG_2.JPG"}));
+    // The tooltip, and the description assistive technology reads with the row.
+    auto told = [&](const char* view, int row) {
+        const QModelIndex index = list(view)->model()->index(row, 0);
+        const QString tip = index.data(Qt::ToolTipRole).toString();
+        EXPECT_EQ(index.data(Qt::AccessibleDescriptionRole).toString(), tip) << view;
+        return tip.toStdString();
+    };
+    // What the rows' accessible cells answer is that description.
+    for (const char* view : {"renameListView", "numberList"}) {
+        QAccessibleInterface* cell =
+            QAccessible::queryAccessibleInterface(list(view))->tableInterface()->cellAt(1, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text(QAccessible::Description).toStdString(),
+                  "IMG_2.JPG \u2192 UNTITLED0002.JPG")
+            << view;
+    }
+    const std::string arrow = " \u2192 ";
+    for (const char* view : {"renameListView", "numberList"}) {
+        SCOPED_TRACE(view);
+        EXPECT_EQ(told(view, 1), "IMG_2.JPG" + arrow + "UNTITLED0002.JPG");
+    }
+
+    setText("prefixBox", "HOLIDAY");
+    setText("startBox", "0006");
+    for (const char* view : {"renameListView", "numberList"}) {
+        SCOPED_TRACE(view);
+        EXPECT_EQ(told(view, 0), "IMG_1.JPG" + arrow + "HOLIDAY0006.JPG");
+        EXPECT_EQ(told(view, 1), "IMG_2.JPG" + arrow + "HOLIDAY0007.JPG");
+    }
+    EXPECT_EQ(rows("numberList"), numbers({1, 2}));
+
+    // A run with the rule "png" that stops at once: the rows keep their files and now tell
+    // the names of that rule.
+    fs.addFile("/home/user", "HOLIDAY0006.png");
+    QTest::mouseClick(button("renameButton"), Qt::LeftButton);
+    ASSERT_NE(form->extensionDialog(), nullptr);
+    form->extensionDialog()->extensionBox()->setText("png");
+    QTest::mouseClick(form->extensionDialog()->findChild<QPushButton*>("renameButton"),
+                      Qt::LeftButton);
+    ASSERT_EQ(rows("renameListView"), (std::vector<std::string>{"IMG_1.JPG", "IMG_2.JPG"}));
+    EXPECT_EQ(told("renameListView", 1), "IMG_2.JPG" + arrow + "HOLIDAY0007.png");
+
+    setText("prefixBox", ".h");
+    EXPECT_EQ(told("numberList", 0), "IMG_1.JPG" + arrow + ".h0006.png (a hidden name)");
 }
 
 } // namespace
