@@ -1,6 +1,6 @@
 #include "browse/natural_order.h"
 
-#include "browse/name_chars.h"
+#include "platform/name_chars.h"
 #include "platform/parallel.h"
 
 #include <algorithm>

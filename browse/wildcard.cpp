@@ -1,6 +1,6 @@
 #include "browse/wildcard.h"
 
-#include "browse/name_chars.h"
+#include "platform/name_chars.h"
 
 #include <algorithm>
 

@@ -16,6 +16,12 @@ enum MessageStyle : int
     // Put back (the default, Enter), Finish, and Leave (Esc, the close box), with the
     // question icon: what to do with an interrupted run.
     kStyleQuestionPutBackFinishLeave = 35,
+    // A run bound to stop, told before it starts: rename the files before the row that would
+    // stop it, or rename nothing (Esc, the close box), with the exclamation icon. The first is
+    // the default (Enter); in the second style the other one is, for a run that would stop
+    // at its first row.
+    kStyleRenameBeforeOrNothing = 49,
+    kStyleNothingOrRenameBefore = 49 + 256,
 };
 
 // The title of the boxes that are the program's own rather than a file error's.
@@ -29,6 +35,8 @@ inline constexpr int kAnswerNo = 7;
 inline constexpr int kAnswerPutBack = 6;
 inline constexpr int kAnswerFinish = 7;
 inline constexpr int kAnswerLeave = 2;
+inline constexpr int kAnswerRenameBefore = 1;
+inline constexpr int kAnswerRenameNothing = 2;
 
 // The answer Enter gives on a box of `style`: its default button.
 constexpr int defaultAnswer(int style)
@@ -38,6 +46,10 @@ constexpr int defaultAnswer(int style)
         return kAnswerYes;
     case kStyleQuestionPutBackFinishLeave:
         return kAnswerPutBack;
+    case kStyleRenameBeforeOrNothing:
+        return kAnswerRenameBefore;
+    case kStyleNothingOrRenameBefore:
+        return kAnswerRenameNothing;
     default:
         return kAnswerOk;
     }

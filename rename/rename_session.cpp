@@ -1,11 +1,14 @@
 #include "rename/rename_session.h"
 
+#include "platform/name_chars.h"
 #include "platform/prompter.h"
 #include "rename/journal.h"
 #include "rename/target_names.h"
 
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 namespace quillet {
 
@@ -30,7 +33,117 @@ void planRows(const RenameJob& job, std::string_view extensionText,
         numberTexts->push_back(std::move(state.numberText));
 }
 
+// The first clash of `plan`, with names compared by their `key`.
+template <class Key, class KeyOf>
+std::optional<RunClash> findClashBy(const std::vector<PlannedRename>& plan,
+                                    const std::vector<std::string>& names, KeyOf keyOf)
+{
+    // Every name the directory holds as the rows go, and whether a row gave it.
+    std::unordered_map<Key, bool> held;
+    held.reserve(names.size() + plan.size());
+    for (const std::string& name : names)
+        held.emplace(keyOf(name), false);
+    for (std::size_t row = 0; row < plan.size(); ++row) {
+        const PlannedRename& rename = plan[row];
+        if (!isPlainFileName(rename.to))
+            return RunClash{row, RunClash::Reason::NotAPlainName};
+        if (rename.to.size() > kMaxNameBytes)
+            return RunClash{row, RunClash::Reason::NameTooLong};
+        Key to = keyOf(rename.to);
+        Key from = keyOf(rename.from);
+        // A row that keeps its name, or changes only its case, takes no other name.
+        if (to != from) {
+            if (const auto it = held.find(to); it != held.end())
+                return RunClash{row, it->second ? RunClash::Reason::NameGivenTwice
+                                                : RunClash::Reason::NameTaken};
+            held.erase(from);
+        }
+        held.insert_or_assign(std::move(to), true);
+    }
+    return std::nullopt;
+}
+
+// A name as a file system that folds case compares it.
+std::u32string foldedName(std::string_view name)
+{
+    std::u32string folded;
+    folded.reserve(name.size());
+    for (std::size_t pos = 0; pos < name.size();) {
+        const NameChar c = nameCharAt(name, pos);
+        folded.push_back(c.unit);
+        pos += c.length;
+    }
+    return folded;
+}
+
+// Whether the directory finds a file under another spelling of its name: one of its names
+// with the case of its ASCII letters turned is looked up. A directory without such a name
+// has nothing that could clash by case.
+bool directoryFoldsCase(DirectoryHandle& dir, const std::vector<std::string>& names)
+{
+    for (const std::string& name : names) {
+        std::string turned = name;
+        bool letter = false;
+        for (char& c : turned) {
+            if (c >= 'a' && c <= 'z') {
+                c = char(c - 32);
+                letter = true;
+            } else if (c >= 'A' && c <= 'Z') {
+                c = char(c + 32);
+                letter = true;
+            }
+        }
+        if (!letter)
+            continue;
+        EntryFacts original, other;
+        if (!dir.entryFacts(name, original).ok())
+            continue;
+        return dir.entryFacts(turned, other).ok() && other.sameFile(original);
+    }
+    return false;
+}
+
+std::string filesText(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " file" : " files");
+}
+
 } // namespace
+
+std::optional<RunClash> findClash(const std::vector<PlannedRename>& plan,
+                                  const std::vector<std::string>& names, bool foldsCase)
+{
+    if (foldsCase)
+        return findClashBy<std::u32string>(plan, names, foldedName);
+    return findClashBy<std::string_view>(
+        plan, names, [](const std::string& name) { return std::string_view(name); });
+}
+
+std::string clashText(const RunClash& clash, const std::vector<PlannedRename>& plan)
+{
+    const PlannedRename& rename = plan[clash.row];
+    std::string why;
+    switch (clash.reason) {
+    case RunClash::Reason::NameTaken:
+        why = "a name another file already has";
+        break;
+    case RunClash::Reason::NameGivenTwice:
+        why = "a name a file above it would already have been given";
+        break;
+    case RunClash::Reason::NameTooLong:
+        why = "a name longer than the " + std::to_string(kMaxNameBytes) +
+              " bytes a file system takes";
+        break;
+    case RunClash::Reason::NotAPlainName:
+        why = "which is not a plain file name";
+        break;
+    }
+    return "File " + std::to_string(clash.row + 1) + " of " + std::to_string(plan.size()) + ", " +
+           rename.from + ", would become " + rename.to + ", " + why +
+           ". The run would stop there, " +
+           (clash.row == 0 ? std::string("before any file is renamed.")
+                           : "after " + filesText(clash.row) + ".");
+}
 
 std::vector<PlannedRename> planRun(const RenameJob& job, std::string_view extensionText)
 {
@@ -53,8 +166,7 @@ RunEnding explainRun(const RenameOutcome& outcome, Prompter& prompter)
     return ending;
 }
 
-RenameSession::RenameSession(RenameJob job, std::string_view extensionText)
-    : m_job(std::move(job))
+RenameSession::RenameSession(RenameJob job, std::string_view extensionText) : m_job(std::move(job))
 {
     // The windows take no input while a run goes, so the extension text cannot change under
     // it: every name is worked out here, once, and the journal records exactly these.
@@ -66,12 +178,35 @@ bool RenameSession::numbersGoBelowZero() const
     return runNumbersGoBelowZero(m_job.startText, m_job.incrementText, m_plan.size());
 }
 
+std::optional<RunClash> RenameSession::check(FileSystem& fs) const
+{
+    if (m_plan.empty())
+        return std::nullopt;
+    RenameOutcome refused;
+    const std::unique_ptr<DirectoryHandle> dir =
+        openRunDirectory(fs, m_job.directory, m_job.listedDirectory, refused);
+    std::vector<std::string> names;
+    if (!dir || !dir->listNames(names).ok())
+        return std::nullopt;
+    return findClash(m_plan, names, directoryFoldsCase(*dir, names));
+}
+
+void RenameSession::stopBefore(std::size_t row)
+{
+    if (row < m_plan.size()) {
+        m_plan.resize(row);
+        m_stopsBefore = true;
+    }
+}
+
 void RenameSession::run(FileSystem& fs, Journal* journal)
 {
     // Failures belong to the rows: with no row there is nothing that could fail, not even a
     // directory that has gone away meanwhile.
-    if (m_plan.empty())
+    if (m_plan.empty()) {
+        m_outcome.stopped = m_stopsBefore;
         return;
+    }
     // The journal records the directory the handle renames in, so the renames go exactly
     // where the journal says. A directory that cannot be opened, or is not the one listed,
     // renames nothing, and there is nothing to journal.
@@ -97,6 +232,8 @@ void RenameSession::run(FileSystem& fs, Journal* journal)
         m_progress.source = source;
     };
     m_outcome = renamePlannedRows(*dir, m_plan, control);
+    if (m_stopsBefore && m_outcome.renamed == m_plan.size())
+        m_outcome.stopped = true;
 
     if (journal) {
         JournalEnd end;

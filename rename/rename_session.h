@@ -35,6 +35,36 @@ struct RenameJob
 // `extensionText` the rule for every row ("*" keeps each file's own extension).
 std::vector<PlannedRename> planRun(const RenameJob& job, std::string_view extensionText);
 
+// The longest file name the file systems of Linux take, in bytes.
+inline constexpr std::size_t kMaxNameBytes = 255;
+
+// Where a run is bound to stop, found before anything is renamed.
+struct RunClash
+{
+    enum class Reason
+    {
+        NameTaken,      // another file has the new name, and no row above moves it away
+        NameGivenTwice, // a row above gets the same new name
+        NameTooLong,    // longer than kMaxNameBytes
+        NotAPlainName,  // would name something else than an entry of the directory
+    };
+    std::size_t row = 0;
+    Reason reason = Reason::NameTaken;
+
+    bool operator==(const RunClash&) const = default;
+};
+
+// The first row at which a run of `plan` in a directory holding `names` (every entry, as the
+// directory spells them) would stop on its new name; where the directory folds case, names
+// that differ only in case are one. The renames are followed in order: a name a row moves
+// away is free for the rows below.
+std::optional<RunClash> findClash(const std::vector<PlannedRename>& plan,
+                                  const std::vector<std::string>& names, bool foldsCase);
+
+// The box's text about `clash`: the row, its old and new name, why, and how far the run would
+// come.
+std::string clashText(const RunClash& clash, const std::vector<PlannedRename>& plan);
+
 // How a rename run ended, once the user has been told about a failure.
 enum class RunEnd
 {
@@ -70,11 +100,20 @@ public:
 
     const RenameJob& job() const { return m_job; }
     const std::vector<PlannedRename>& plan() const { return m_plan; }
-    std::size_t rowCount() const { return m_plan.size(); }
+    // The rows of the rename list the session was made for.
+    std::size_t rowCount() const { return m_job.rows.size(); }
 
     // True when a number the run gives is below zero: the names drop the sign, so such a
     // run would give a name twice. The caller refuses it before it starts.
     bool numbersGoBelowZero() const;
+
+    // Reads the directory and tells where the run is bound to stop, if anywhere. A directory
+    // that cannot be read tells nothing: the run then says what is wrong. May go on another
+    // thread.
+    std::optional<RunClash> check(FileSystem& fs) const;
+
+    // The run renames only the rows above `row`, and counts as stopped there.
+    void stopBefore(std::size_t row);
 
     // Journals the plan (on disk before the first rename) and renames the rows; `journal`
     // may be null, and the run is then not journaled. A journal that cannot be written
@@ -119,6 +158,7 @@ private:
     mutable std::mutex m_progressMutex;
     Progress m_progress;
     std::atomic<bool> m_stopRequested{false};
+    bool m_stopsBefore = false;
 
     RenameOutcome m_outcome;
     bool m_journalFailed = false;

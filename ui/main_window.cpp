@@ -37,6 +37,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 
 namespace quillet {
@@ -614,8 +615,12 @@ void MainWindow::startRun()
         readDirectory();
         return;
     }
-    setCursor(Qt::BusyCursor);
     m_running = true;
+    if (!confirmClash(session)) {
+        m_running = false;
+        return;
+    }
+    setCursor(Qt::BusyCursor);
     const RunEnding ending = run(session);
     m_running = false;
     unsetCursor();
@@ -689,6 +694,25 @@ void MainWindow::keepRowsLeft(const RenameSession& session)
         m_renameButton->setEnabled(false);
     // The file list shows the directory as it is now, the renamed files under their new names.
     m_browser.refreshFileList();
+}
+
+bool MainWindow::confirmClash(RenameSession& session)
+{
+    // A run bound to stop is told before anything is renamed, with the choice of the files
+    // above the row that would stop it or none. Nothing is renamed on the answer "nothing",
+    // and the extension dialog stays as it was.
+    std::optional<RunClash> clash;
+    runWork([&] { clash = session.check(m_fs); });
+    if (!clash)
+        return true;
+    const bool atFirstRow = clash->row == 0;
+    const std::optional<int> answer =
+        m_prompter.show(kProgramTitle, clashText(*clash, session.plan()),
+                        atFirstRow ? kStyleNothingOrRenameBefore : kStyleRenameBeforeOrNothing);
+    if (atFirstRow || answer != kAnswerRenameBefore)
+        return false;
+    session.stopBefore(clash->row);
+    return true;
 }
 
 RenameJob MainWindow::currentJob() const

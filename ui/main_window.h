@@ -119,6 +119,9 @@ private:
     bool numbersGoBelowZero();
     // The job the boxes and the rename list describe now.
     RenameJob currentJob() const;
+    // Tells the user where a run of `session` is bound to stop, if anywhere, and takes the
+    // answer: false when nothing is to be renamed.
+    bool confirmClash(RenameSession& session);
     // Runs `session` on the work thread, showing its progress, and tells the user how it
     // ended.
     RunEnding run(RenameSession& session);

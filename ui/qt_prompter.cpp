@@ -21,7 +21,8 @@ std::optional<int> QtPrompter::show(const std::string& title, const std::string&
 {
     if (!qApp)
         return std::nullopt;
-    if (style == kStyleQuestionYesNo || style == kStyleQuestionPutBackFinishLeave)
+    if (style == kStyleQuestionYesNo || style == kStyleQuestionPutBackFinishLeave ||
+        style == kStyleRenameBeforeOrNothing || style == kStyleNothingOrRenameBefore)
         return ask(title, text, style);
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     if ((style & 0x70) == kStyleExclamationOk)
@@ -39,14 +40,16 @@ std::optional<int> QtPrompter::show(const std::string& title, const std::string&
 
 int QtPrompter::ask(const std::string& title, const std::string& text, int style)
 {
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8(title.data(), qsizetype(title.size())),
+    const bool question =
+        style == kStyleQuestionYesNo || style == kStyleQuestionPutBackFinishLeave;
+    QMessageBox box(question ? QMessageBox::Question : QMessageBox::Warning,
+                    QString::fromUtf8(title.data(), qsizetype(title.size())),
                     displayText(text), QMessageBox::NoButton, QApplication::activeWindow());
     box.setObjectName("MessageBox");
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
 
-    // Each button with the answer it gives; the first is the default (Enter), the last the
-    // one Esc and the close box give.
+    // Each button with the answer it gives; the last is the one Esc and the close box give.
     std::vector<std::pair<QAbstractButton*, int>> answers;
     auto add = [&](const QString& caption, QMessageBox::ButtonRole role, int answer) {
         QPushButton* b = box.addButton(caption, role);
@@ -56,12 +59,19 @@ int QtPrompter::ask(const std::string& title, const std::string& text, int style
     if (style == kStyleQuestionYesNo) {
         add(QStringLiteral("&Yes"), QMessageBox::YesRole, kAnswerYes);
         add(QStringLiteral("&No"), QMessageBox::NoRole, kAnswerNo);
-    } else {
+    } else if (style == kStyleQuestionPutBackFinishLeave) {
         add(QStringLiteral("&Put back"), QMessageBox::AcceptRole, kAnswerPutBack);
         add(QStringLiteral("&Finish"), QMessageBox::ActionRole, kAnswerFinish);
         add(QStringLiteral("&Leave"), QMessageBox::RejectRole, kAnswerLeave);
+    } else {
+        add(QStringLiteral("&Rename the files before it"), QMessageBox::AcceptRole,
+            kAnswerRenameBefore);
+        add(QStringLiteral("Rename &nothing"), QMessageBox::RejectRole, kAnswerRenameNothing);
     }
-    box.setDefaultButton(static_cast<QPushButton*>(answers.front().first));
+    // The style's default answer is Enter's.
+    for (const auto& [button, answer] : answers)
+        if (answer == defaultAnswer(style))
+            box.setDefaultButton(static_cast<QPushButton*>(button));
     box.setEscapeButton(answers.back().first);
     box.exec();
     // Esc and the close box "click" the escape button, so every way out is one of them.

@@ -1,4 +1,4 @@
-#include "browse/name_chars.h"
+#include "platform/name_chars.h"
 
 namespace quillet {
 
