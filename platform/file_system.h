@@ -106,8 +106,6 @@ public:
     }
 };
 
-// The one seam between the program and the operating system's file system. All names are
-// native bytes; nothing here decodes them.
 // Both kinds of entries of one directory, from one reading of it.
 struct DirectoryListing
 {
@@ -116,6 +114,8 @@ struct DirectoryListing
     DirectoryIdentity identity;
 };
 
+// The one seam between the program and the operating system's file system. All names are
+// native bytes; nothing here decodes them.
 class FileSystem
 {
 public:

@@ -6,9 +6,8 @@ namespace quillet::posix {
 // The kernel marks an open /proc/self/mountinfo with an exceptional condition (POLLPRI and
 // POLLERR) after every change of the table; the mark is taken away by the poll that sees it.
 //
-// An event loop watches fd() for that condition (a socket notifier of the exception kind)
-// and reads the drives again when it fires; its own poll has then taken the mark, so it does
-// not ask changed() as well. Code without an event loop asks changed().
+// The main window watches fd() for that condition with a socket notifier of the exception
+// kind and reads the drives again when it fires; the notifier's poll has then taken the mark.
 class MountTableWatch
 {
 public:
@@ -21,10 +20,6 @@ public:
     // The descriptor to watch for an exceptional condition; -1 when the table cannot be
     // opened (no /proc), in which case nothing is ever reported.
     int fd() const { return m_fd; }
-
-    // True when the table changed since the last time a poll of fd() saw a change (or since
-    // the watch was made). Waits up to `timeoutMs` for a change; 0 only looks.
-    bool changed(int timeoutMs = 0);
 
 private:
     int m_fd = -1;

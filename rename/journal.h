@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/file_system.h"
+#include "platform/journal_storage.h"
+#include "platform/process_stamp.h"
+#include "rename/journal_format.h"
 #include "rename/rename_run.h"
 
 #include <cstddef>
@@ -13,53 +16,6 @@
 
 namespace quillet {
 
-// Which process wrote a journal, precise enough that a process id taken again by another
-// program after a crash or a reboot does not count as the writer still running.
-struct ProcessStamp
-{
-    std::int64_t pid = 0;
-    std::uint64_t startTicks = 0; // start time after boot, /proc/PID/stat field 22
-    std::string bootId;           // /proc/sys/kernel/random/boot_id
-
-    bool operator==(const ProcessStamp&) const = default;
-
-    static ProcessStamp current();
-};
-
-// True when the process that wrote a journal no longer runs.
-bool processIsGone(const ProcessStamp& stamp);
-
-// How a run ended, as recorded once it had.
-struct JournalEnd
-{
-    std::size_t done = 0;   // rows that carry their new names, from the top
-    std::int32_t code = 0;  // file-error code of the failure that stopped it, 0 when none
-    int sysErrno = 0;       // the errno behind it
-    bool stopped = false;   // asked to stop between rows
-    bool recovered = false; // written by the recovery at a later start, not by the run
-
-    bool operator==(const JournalEnd&) const = default;
-};
-
-// One journal as read back from its file.
-struct JournalEntry
-{
-    std::string path; // the journal file
-    std::int64_t startedNs = 0;
-    ProcessStamp process;
-    std::string directory;
-    DirectoryIdentity identity;
-    std::vector<PlannedRename> plan;
-    std::optional<JournalEnd> end;
-    // Rows still carrying their new names after the last put back, when there was one.
-    std::optional<std::size_t> putBackTo;
-    // A put back started and has not recorded how it ended.
-    bool putBackInterrupted = false;
-
-    // Rows the disk had renamed by the time the last record was written.
-    std::size_t doneRows() const;
-};
-
 // A journal file that could not be read: damaged, cut short, or not a journal.
 struct JournalDamage
 {
@@ -67,30 +23,29 @@ struct JournalDamage
     std::string reason;
 };
 
-// Parses the bytes of a journal file. Any fault (a cut at any byte inside a record, a flipped
-// byte, a count that does not fit) gives nothing and says why in `reason`: a journal is only
-// ever followed when every record of it is whole.
-std::optional<JournalEntry> parseJournal(std::string_view bytes, std::string& reason);
-
 // Where the journals are kept: $XDG_STATE_HOME/quillet, or ~/.local/state/quillet when the
 // variable is unset, empty or not an absolute path (as the XDG base directory rules say).
 // `env` reads the environment (getenv in the program).
 std::string journalDirectory(const std::function<const char*(const char*)>& env);
 
-// The journals of the program's rename runs, one file per run, in one directory.
+// The journals of the program's rename runs, one file per run, in one directory: the bytes
+// of each are journal_format's, the files are kept by a JournalStorage.
 class Journal
 {
 public:
     static constexpr std::size_t kKept = 20;
 
     explicit Journal(std::string directory, ProcessStamp self = ProcessStamp::current());
+    Journal(std::string directory, ProcessStamp self, JournalStorage& storage);
 
     const std::string& directory() const { return m_directory; }
 
     // Writes the plan of a run as a new journal file and syncs the file and its directory, so
     // that whatever happens from the first rename on finds it on disk. Removes the oldest
     // journals beyond kKept. On failure nothing is written and `status` has the errno;
-    // `path` names the file or directory that failed.
+    // `path` names the file or directory that failed. Once it has returned, every file made
+    // is stamped with a status-change time not before the journal's start time: that is how
+    // recovery knows an empty file the run made from one that was there before it.
     FsStatus begin(const std::string& dir, DirectoryIdentity identity,
                    const std::vector<PlannedRename>& plan, std::string& path);
 
@@ -113,12 +68,17 @@ public:
     // read again, so it is reported once.
     void setAside(const std::string& path) const;
 
+    // True when the process that wrote `entry` no longer runs: its run, if it has no end, was
+    // interrupted.
+    bool writerIsGone(const JournalEntry& entry) const;
+
 private:
     FsStatus append(const std::string& path, const std::string& record);
     void prune() const;
 
     std::string m_directory;
     ProcessStamp m_self;
+    JournalStorage* m_storage;
 };
 
 } // namespace quillet

@@ -150,9 +150,13 @@ DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry)
         return *aside;
     };
 
-    // An empty file made after the run started: what the run reserves a name with.
+    // What the run reserves a name with: an empty file of its own, made with O_EXCL after its
+    // journal began (the journal sees to it that such a file is stamped no earlier than its
+    // start) and never given a second name. A user's empty file there, which is what stops
+    // the run at that row, is older, or has another name too; either way it stays. One the
+    // user made since, with one name, cannot be told apart.
     const auto reservedNow = [&](const EntryFacts& f) {
-        return f.regular && f.size == 0 && f.changedNs >= entry.startedNs;
+        return f.regular && f.size == 0 && f.links == 1 && f.changedNs >= entry.startedNs;
     };
     // What a row's old name holds, looked up once: the row above asks first, then the loop.
     std::size_t knownRow = plan.size();
@@ -353,7 +357,7 @@ bool recoverInterruptedRuns(FileSystem& fs, Journal& journal, Prompter& prompter
     for (auto it = contents.entries.rbegin(); it != contents.entries.rend(); ++it) {
         const JournalEntry& entry = *it;
         // A run that still goes in another instance of the program is its own.
-        if (entry.end || !processIsGone(entry.process))
+        if (entry.end || !journal.writerIsGone(entry))
             continue;
         const std::unique_ptr<DirectoryHandle> dir =
             openRunDirectory(fs, entry, "an interrupted rename run", prompter);

@@ -208,7 +208,8 @@ void MainWindow::installAccessibility()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // Every branch only shows a text and lets the event go on to the control's own handler.
+    // Showing a text never stops an event: it goes on to the control's own handler. The one
+    // event taken away is a wheel turn over the drive list while it lacks the focus.
     if (watched == m_statusLine) {
         if (event->type() == QEvent::MouseButtonPress)
             showHelp(14);

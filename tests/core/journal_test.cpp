@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -174,6 +176,97 @@ TEST(JournalFile, CountsAndLengthsThatDoNotFitAreDamage)
     }
 }
 
+// The check sum of the format, re-typed (64-bit FNV-1a) so that the bytes below are built
+// without the code under test.
+std::string checkSum(std::string_view text)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(hash));
+    return buf;
+}
+
+std::string recordLine(const std::string& text)
+{
+    return text + " " + checkSum(text) + "\n";
+}
+
+// A journal of a plan of `rows` rows (a -> N1, b -> N2, ...) typed out by hand.
+std::string handBuiltPlan(std::size_t rows)
+{
+    std::string bytes = "quillet-journal 1\nstarted 1700000000000000000\nprocess 4242 99 "
+                        "0a1b-2c\ndirectory 7 42 2\n/d\nrows " +
+                        std::to_string(rows) + "\n";
+    for (std::size_t row = 0; row < rows; ++row)
+        bytes += "1 2\n" + std::string(1, char('a' + row)) + "N" + std::to_string(row + 1) + "\n";
+    return bytes + "plan " + checkSum(bytes) + "\n";
+}
+
+TEST(JournalFormat, ThePlanAndItsRecordsAreTheseBytes)
+{
+    const std::string plan = journalPlanBytes(1700000000000000000, {4242, 99, "0a1b-2c"}, "/d",
+                                              {7, 42}, {{"a", "N1"}, {"b", "N2"}});
+    EXPECT_EQ(plan, handBuiltPlan(2));
+    // No boot id is written as "-"; names are any bytes, counted, not escaped.
+    const std::string head = "quillet-journal 1\nstarted 5\nprocess 1 0 -\n"
+                             "directory 0 0 4\n/a\nb\nrows 1\n3 1\n \n\xffX\n";
+    EXPECT_EQ(journalPlanBytes(5, {1, 0, ""}, "/a\nb", {0, 0}, {{" \n\xff", "X"}}),
+              head + "plan " + checkSum(head) + "\n");
+    EXPECT_EQ(journalEndRecord({2, 58, EEXIST, false, true}),
+              recordLine("end 2 58 " + std::to_string(EEXIST) + " 0 1"));
+    EXPECT_EQ(journalPutBackStartRecord(), recordLine("putback-start"));
+    EXPECT_EQ(journalPutBackRecord(1), recordLine("putback 1"));
+    EXPECT_EQ(journalFileName(1700000000000000000, 4242), "run-01700000000000000000-4242.journal");
+    EXPECT_EQ(journalTemporaryName(12, 7), "run-00000000000000000012-7.journal.tmp");
+}
+
+// An end or a put back says how many rows of the plan carry their new names: more than the
+// plan holds, or a put back that leaves more renamed than the run did, is no journal to
+// follow. Each case: the rows planned, the records after the plan, whether it reads.
+TEST(JournalFormat, RowsDoneBeyondThePlanAreDamage)
+{
+    struct Case
+    {
+        const char* what;
+        std::size_t rows;
+        std::vector<std::string> records;
+        bool reads;
+    } cases[] = {
+        {"every row done", 2, {"end 2 0 0 0 0"}, true},
+        {"one row more than planned", 2, {"end 3 0 0 0 0"}, false},
+        {"a row done of an empty plan", 0, {"end 1 0 0 0 1"}, false},
+        {"far beyond the plan", 2, {"end 18446744073709551615 0 0 0 0"}, false},
+        {"put back to every row", 2, {"end 2 0 0 0 0", "putback 2"}, true},
+        {"put back to more rows than planned", 2, {"end 2 0 0 0 0", "putback 3"}, false},
+        {"put back to more rows than were done", 2, {"end 1 0 0 0 0", "putback 2"}, false},
+        {"put back once more to more rows", 3, {"end 3 0 0 0 0", "putback 1", "putback 2"}, false},
+        {"a put back started, then too many",
+         2,
+         {"end 2 0 0 0 0", "putback-start", "putback 5"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = handBuiltPlan(c.rows);
+        for (const std::string& text : c.records)
+            bytes += recordLine(text);
+        std::string reason;
+        const std::optional<JournalEntry> entry = parseJournal(bytes, reason);
+        EXPECT_EQ(entry.has_value(), c.reads) << reason;
+        if (!c.reads) {
+            EXPECT_FALSE(reason.empty());
+            continue;
+        }
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->plan.size(), c.rows);
+        EXPECT_LE(entry->doneRows(), c.rows);
+    }
+}
+
 // The start-up on a directory whose journal is cut anywhere: a damaged one is reported and
 // set aside, never followed and never fatal; only a cut between two records leaves a
 // journal, which is then the run it says it is.
@@ -271,6 +364,38 @@ TEST(JournalProcess, OnlyTheWriterItselfCountsAsRunning)
     otherBoot.bootId = "00000000-0000-0000-0000-000000000000";
     EXPECT_TRUE(processIsGone(otherBoot));
     EXPECT_TRUE(processIsGone(kGoneProcess));
+}
+
+// Recovery tells the empty file a run reserves a name with from a user's by its status-change
+// time, which must then not be older than the journal's start. File systems stamp with the
+// kernel's coarse clock, which lags the one the start is read from by up to a tick (a kernel
+// with fine-grained file times hands out finer ones only after a time was asked for, never
+// below the coarse clock). Where syncing costs nothing (a tmpfs) the first reservation
+// follows the journal within that tick.
+TEST(JournalRun, AFileMadeOnceTheJournalHasBegunIsNoOlderThanItsStart)
+{
+    TempDir state(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : TempDir::base());
+    TempDir work;
+    Journal journal(state.path(), kGoneProcess);
+    for (int run = 0; run < 20; ++run) {
+        std::string path;
+        ASSERT_TRUE(journal.begin(work.path(), {1, 2}, {{"a", "b"}}, path).ok());
+        timespec coarse{};
+        ASSERT_EQ(::clock_gettime(CLOCK_REALTIME_COARSE, &coarse), 0);
+        const std::string name = "reserved" + std::to_string(run);
+        ASSERT_TRUE(work.writeFile(name));
+        struct stat st;
+        ASSERT_EQ(::stat(work.file(name).c_str(), &st), 0);
+        const std::int64_t changedNs =
+            std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+        const Journal::Contents contents = journal.read();
+        const auto entry = std::find_if(contents.entries.begin(), contents.entries.end(),
+                                        [&](const JournalEntry& e) { return e.path == path; });
+        ASSERT_NE(entry, contents.entries.end());
+        EXPECT_GE(changedNs, entry->startedNs) << "run " << run;
+        EXPECT_GE(std::int64_t(coarse.tv_sec) * 1000000000 + coarse.tv_nsec, entry->startedNs)
+            << "run " << run << ": a file made now can be stamped before the start";
+    }
 }
 
 TEST(JournalKeeping, TheNewestTwentyStayAndARunWithoutItsEndIsNeverRemoved)

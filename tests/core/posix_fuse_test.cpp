@@ -5,6 +5,7 @@
 #include "platform/mount_table_watch.h"
 #include "rename/rename_session.h"
 #include "support/dir_snapshot.h"
+#include "support/mount_change_wait.h"
 #include "support/temp_dir.h"
 #include "support/test_fuse_mount.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 using testing::TestFuseMount;
+using testing::waitForMountChange;
 
 #define SKIP_WITHOUT_FUSE()                                                                        \
     if (!TestFuseMount::unavailable().empty())                                                     \
@@ -170,18 +172,18 @@ TEST(FuseMounts, WatchSeesAMountComeAndGo)
     SKIP_WITHOUT_FUSE();
     posix::MountTableWatch watch;
     ASSERT_GE(watch.fd(), 0);
-    EXPECT_FALSE(watch.changed()) << "nothing changed yet";
+    EXPECT_FALSE(waitForMountChange(watch, 0)) << "nothing changed yet";
     std::string point;
     {
         TestFuseMount mount({});
         point = mount.path();
-        EXPECT_TRUE(watch.changed(2000)) << "mounted";
-        EXPECT_FALSE(watch.changed()) << "one change is told once";
+        EXPECT_TRUE(waitForMountChange(watch, 2000)) << "mounted";
+        EXPECT_FALSE(waitForMountChange(watch, 0)) << "one change is told once";
         std::vector<Mount> list = makePosixFileSystem()->mounts();
         EXPECT_TRUE(std::any_of(list.begin(), list.end(),
                                 [&](const Mount& m) { return m.mountPoint == point; }));
     }
-    EXPECT_TRUE(watch.changed(2000)) << "unmounted";
+    EXPECT_TRUE(waitForMountChange(watch, 2000)) << "unmounted";
     std::vector<Mount> list = makePosixFileSystem()->mounts();
     EXPECT_FALSE(std::any_of(list.begin(), list.end(),
                              [&](const Mount& m) { return m.mountPoint == point; }));

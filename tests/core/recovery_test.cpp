@@ -307,51 +307,126 @@ TEST_F(RecoveryTest, AnInterruptedRunIsPutBackFinishedOrLeftAsAnswered)
     }
 }
 
-// Cut between the link and the unlink of the fallback: the file has both names; with a
-// reservation: the new name holds an empty file the run made. Neither stays.
+// A row cut between taking its new name and letting go of its old one: after the link of
+// the fallback the file has both names; after a reservation the new name holds an empty file
+// the run made. Neither stays. In a chain, the row cut in the middle takes the old name of
+// the row above: the file there is its second name or its reservation, and the row above is
+// done. Each case: the run, the row cut, how, the answer, the directory afterwards.
 TEST_F(RecoveryTest, ARowCutInTheMiddleIsTidiedFirst)
 {
-    for (bool link : {true, false}) {
-        for (int answer : {kAnswerPutBack, kAnswerLeave}) {
-            SCOPED_TRACE(std::string(link ? "link" : "reservation") + " " + std::to_string(answer));
-            startAfresh();
-            const Tree original = {{"a", "1"}, {"b", "2"}, {"c", "3"}};
-            make(original);
-            interrupted({"a", "b", "c"}, 1);
-            cutInTheMiddle("b", "N0002", link);
-            m_prompter.answerNext(answer);
-            recover();
-            expectAskedAfter(link ? 2 : 1, 3);
-            if (answer == kAnswerPutBack)
-                EXPECT_EQ(tree(), original);
-            else if (link)
-                EXPECT_EQ(tree(), (Tree{{"N0001", "1"}, {"N0002", "2"}, {"c", "3"}}));
-            else
-                EXPECT_EQ(tree(), (Tree{{"N0001", "1"}, {"b", "2"}, {"c", "3"}}));
-        }
+    const Tree plain = {{"a", "1"}, {"b", "2"}, {"c", "3"}};
+    const Tree chained = {{"F0001", "1"}, {"F0002", "2"}, {"F0003", "3"}};
+    const Tree chainFinished = {{"F0000", "1"}, {"F0001", "2"}, {"F0002", "3"}};
+    enum Cut
+    {
+        Link,
+        Reservation,
+    };
+    struct Case
+    {
+        const char* what;
+        bool chain; // F0001 -> F0000 done, F0002 -> F0001 cut; else a, b, c with a done
+        Cut cut;
+        int answer;
+        Tree expected;
+    } cases[] = {
+        {"link, put back", false, Link, kAnswerPutBack, plain},
+        {"link, leave", false, Link, kAnswerLeave, {{"N0001", "1"}, {"N0002", "2"}, {"c", "3"}}},
+        {"reservation, put back", false, Reservation, kAnswerPutBack, plain},
+        {"reservation, leave",
+         false,
+         Reservation,
+         kAnswerLeave,
+         {{"N0001", "1"}, {"b", "2"}, {"c", "3"}}},
+        {"chain, link, put back", true, Link, kAnswerPutBack, chained},
+        {"chain, link, finish", true, Link, kAnswerFinish, chainFinished},
+        {"chain, reservation, put back", true, Reservation, kAnswerPutBack, chained},
+        {"chain, reservation, finish", true, Reservation, kAnswerFinish, chainFinished},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAfresh();
+        make(c.chain ? chained : plain);
+        interrupted(c.chain ? chain() : job({"a", "b", "c"}), 1);
+        if (c.chain)
+            cutInTheMiddle("F0002", "F0001", c.cut == Link);
+        else
+            cutInTheMiddle("b", "N0002", c.cut == Link);
+        m_prompter.answerNext(c.answer);
+        recover();
+        // A row cut after its link counts as renamed: its new name holds the file.
+        expectAskedAfter(c.cut == Link ? 2 : 1, 3);
+        EXPECT_EQ(tree(), c.expected);
     }
 }
 
-// The same in a chain, where the row cut in the middle takes the old name of the row above:
-// the file there is its second name or its reservation, and the row above is done.
-TEST_F(RecoveryTest, ARowCutInTheMiddleOfAChainOfNames)
+// An empty file at the new name of the row a run stopped in is the run's reservation only
+// when the run can have made it: a regular file with no other name, stamped no earlier than
+// the run's start. A user's own empty file there (which is what stopped the run) stays,
+// whatever is answered. Each case: the run over a, b, c cut after a; what is at N0002.
+TEST_F(RecoveryTest, AnEmptyFileAtANewNameGoesOnlyWhenTheRunMadeIt)
 {
-    for (bool link : {true, false}) {
-        for (int answer : {kAnswerPutBack, kAnswerFinish}) {
-            SCOPED_TRACE(std::string(link ? "link" : "reservation") + " " + std::to_string(answer));
-            startAfresh();
-            const Tree original = {{"F0001", "1"}, {"F0002", "2"}, {"F0003", "3"}};
-            make(original);
-            // F0001 -> F0000 done; F0002 -> F0001 cut.
-            interrupted(chain(), 1);
-            cutInTheMiddle("F0002", "F0001", link);
-            m_prompter.answerNext(answer);
-            recover();
-            expectAskedAfter(link ? 2 : 1, 3);
-            EXPECT_EQ(tree(), answer == kAnswerPutBack
-                                  ? original
-                                  : Tree({{"F0000", "1"}, {"F0001", "2"}, {"F0002", "3"}}));
+    enum class Made
+    {
+        ByTheRunAtOnce,  // as the reservation of the first rows, right after the journal
+        BeforeTheRun,    // the user's, older than the journal
+        WithASecondName, // the user's, made since, also linked outside the directory
+    };
+    struct Case
+    {
+        const char* what;
+        Made made;
+        int answer;
+        Tree expected;
+    } cases[] = {
+        {"the run's reservation, put back",
+         Made::ByTheRunAtOnce,
+         kAnswerPutBack,
+         {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
+        {"the run's reservation, finish",
+         Made::ByTheRunAtOnce,
+         kAnswerFinish,
+         {{"N0001", "1"}, {"N0002", "2"}, {"N0003", "3"}}},
+        {"older than the run, put back",
+         Made::BeforeTheRun,
+         kAnswerPutBack,
+         {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"N0002", ""}}},
+        {"older than the run, finish",
+         Made::BeforeTheRun,
+         kAnswerFinish,
+         {{"N0001", "1"}, {"b", "2"}, {"c", "3"}, {"N0002", ""}}},
+        {"older than the run, leave",
+         Made::BeforeTheRun,
+         kAnswerLeave,
+         {{"N0001", "1"}, {"b", "2"}, {"c", "3"}, {"N0002", ""}}},
+        {"with a second name, put back",
+         Made::WithASecondName,
+         kAnswerPutBack,
+         {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"N0002", ""}}},
+        {"with a second name, leave",
+         Made::WithASecondName,
+         kAnswerLeave,
+         {{"N0001", "1"}, {"b", "2"}, {"c", "3"}, {"N0002", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAfresh();
+        ::unlink(m_work.file("second name").c_str());
+        make({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+        if (c.made == Made::BeforeTheRun) {
+            ASSERT_TRUE(write("N0002", ""));
         }
+        interrupted({"a", "b", "c"}, 1);
+        if (c.made != Made::BeforeTheRun) {
+            ASSERT_TRUE(write("N0002", ""));
+        }
+        if (c.made == Made::WithASecondName) {
+            ASSERT_EQ(::link(file("N0002").c_str(), m_work.file("second name").c_str()), 0);
+        }
+        m_prompter.answerNext(c.answer);
+        recover();
+        expectAskedAfter(1, 3);
+        EXPECT_EQ(tree(), c.expected);
     }
 }
 

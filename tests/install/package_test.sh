@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
-# `cpack -G DEB` makes quillet_<version>-1_<arch>.deb: its dependencies come from the
-# libraries it links plus the fonts, lintian finds nothing wrong, the files it would install
-# pass the desktop validators, and apt could install it here.
+# dist/make_package.sh makes quillet_<version>-1_<arch>.deb: a hardened build whose
+# dependencies come from the libraries it links plus the fonts, lintian finds nothing wrong and
+# no hardening missing, the files it would install pass the desktop validators, and apt could
+# install it here.
 # usage: package_test.sh <build dir> <version>
 set -euo pipefail
 build=$(realpath "$1")
 version=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # shellcheck source=tests/install/checks.sh
-. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+. "$here/checks.sh"
 
-(cd "$build" && cpack -G DEB -B "$work/out") >"$work/cpack.log" 2>&1 || {
-    cat "$work/cpack.log" >&2
-    fail "cpack failed"
+# The package's own build directory, kept inside this one so that the next run builds only
+# what changed. A package left by an earlier run must not pass for this one.
+out=$build/package
+deb=$out/quillet_${version}-1_$(dpkg --print-architecture).deb
+rm -f "$deb"
+"$here/../../dist/make_package.sh" "$out" -DQUILLET_WERROR=ON >"$work/make.log" 2>&1 || {
+    cat "$work/make.log" >&2
+    fail "dist/make_package.sh failed"
     exit 1
 }
-deb=$work/out/quillet_${version}-1_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || {
-    fail "no $(basename "$deb"); made: $(ls "$work/out")"
+    fail "no $(basename "$deb"); made: $(ls "$out"/*.deb 2>/dev/null)"
     exit 1
 }
 
@@ -34,14 +40,35 @@ done
 
 # The one warning left is for uploads to Debian's archive, which close a bug asking for the
 # package; a package built here closes none.
-lintian --suppress-tags initial-upload-closes-no-bugs --fail-on error,warning "$deb" ||
+# The hardening tags are only informational, so they are asked for (-I) and looked for.
+lintian -I --suppress-tags initial-upload-closes-no-bugs --fail-on error,warning "$deb" \
+    >"$work/lintian.log" 2>&1 || {
+    cat "$work/lintian.log" >&2
     fail "lintian"
+}
+if grep -q 'hardening-' "$work/lintian.log"; then
+    grep 'hardening-' "$work/lintian.log" >&2
+    fail "lintian finds hardening missing"
+fi
 
 dpkg-deb --extract "$deb" "$work/root"
 desktop-file-validate "$work"/root/usr/share/applications/*.desktop || fail "desktop-file-validate"
 appstreamcli validate --no-net --strict "$work"/root/usr/share/metainfo/*.metainfo.xml ||
     fail "appstreamcli validate"
-file "$work/root/usr/bin/quillet" | grep -q ', stripped' || fail "usr/bin/quillet is not stripped"
+program=$work/root/usr/bin/quillet
+file "$program" | grep -q ', stripped' || fail "usr/bin/quillet is not stripped"
+# What lintian does not tag: the stack protector's check is linked, and the compiler's
+# version notes went with the symbols.
+grep -q ' __stack_chk_fail' <<<"$(readelf --dyn-syms --wide "$program")" ||
+    fail "usr/bin/quillet has no stack protector"
+grep -qF ' .comment ' <<<"$(readelf --section-headers --wide "$program")" &&
+    fail "usr/bin/quillet keeps its .comment section"
+# The file managers' folder actions are in the package too.
+id=$(basename "$work"/root/usr/share/applications/*.desktop .desktop)
+for file in "file-manager/actions/$id.desktop" "kio/servicemenus/$id.desktop" \
+    "nemo/actions/$id.nemo_action"; do
+    [ -f "$work/root/usr/share/$file" ] || fail "the package lacks usr/share/$file"
+done
 
 # Every dependency can be had: apt works out the installation without doing it.
 apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1 || {

@@ -1,6 +1,6 @@
-// The rename list and its number column: adding and removing through the two buttons and
-// the double-clicks, when the column is rebuilt, the increment warning, RENAME's enabled
-// state, the aligning clicks, the 32767-entry limit and the busy pointer.
+// The rename list and its number column: adding and removing through the two buttons, the
+// keyboard, the double-clicks and drops from a file manager, when the column is rebuilt, the
+// increment warning, RENAME's enabled state, the aligning clicks and the busy pointer.
 #include "rename/target_names.h"
 #include "ui/support/main_window_fixture.h"
 
@@ -356,8 +356,9 @@ TEST_F(RenameListTest, AddingWarnsWhenTheLastNumberWouldBeNegativeAndKeepsTheEnt
 
 TEST_F(RenameListTest, AddingWarnsWhenAnyNumberOfTheRunWouldBeNegative)
 {
-    // Numbers whose rounded last value is not negative but which the run would write without
-    // their sign, repeating a name given before.
+    // The run's own numbers are checked, not only the rounded last one: in the first two cases
+    // that one is not negative, yet the run would write a negative number without its sign,
+    // repeating a name given before.
     struct Case
     {
         const char* start;
@@ -463,7 +464,6 @@ TEST_F(RenameListTest, TheKeyboardActsOnSelectAndUnselectAsAMouseReleaseWithOrWi
     }
 }
 
-// Files dropped from a file manager, with the MIME data a file manager gives.
 TEST_F(RenameListTest, ShiftHeldAsSpaceGoesDownCountsAlsoWhenItIsLetGoFirst)
 {
     open();
@@ -475,6 +475,7 @@ TEST_F(RenameListTest, ShiftHeldAsSpaceGoesDownCountsAlsoWhenItIsLetGoFirst)
     EXPECT_EQ(rows("renameListView"), kAll);
 }
 
+// Files dropped from a file manager, with the MIME data a file manager gives.
 class DropTest : public RenameListTest
 {
 protected:

@@ -1,12 +1,15 @@
 #include "program/status_help.h"
 #include "ui/support/main_window_fixture.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
+#include <QFocusEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 namespace quillet::testing {
@@ -52,12 +55,12 @@ const QRect kDesigned(16, 392, 610, kOneLine);
 class StatusHelpTest : public MainWindowTest
 {
 protected:
-    QLabel* rodape() { return child<QLabel>("statusLine"); }
-    QString status() { return rodape()->text(); }
+    QLabel* statusLine() { return child<QLabel>("statusLine"); }
+    QString status() { return statusLine()->text(); }
 
     // A text no event shows, so that "unchanged" is visible whatever a control would show.
     static QString unchanged() { return QStringLiteral("(no help shown)"); }
-    void markStatus() { rodape()->setText(unchanged()); }
+    void markStatus() { statusLine()->setText(unchanged()); }
 
     // Moves the mouse, without a button, to `pos` inside `w` the way the windowing system
     // does: the platform cursor moves and the toolkit picks the widget under it. Moves
@@ -90,7 +93,7 @@ TEST_F(StatusHelpTest, TextsAreTheFourteenSentencesByteForByte)
     }
 }
 
-TEST_F(StatusHelpTest, ImprimaRodapeReplacesTheWholeCaption)
+TEST_F(StatusHelpTest, ShowHelpReplacesTheWholeText)
 {
     open();
     // Every text in turn, and the same one twice: nothing is appended or left over.
@@ -265,7 +268,7 @@ TEST_F(StatusHelpTest, RenameSaysNothingUnderTheMouseUntilItIsEnabled)
 TEST_F(StatusHelpTest, StatusLineGrowsDownwardForLongTextsAndShrinksBack)
 {
     open();
-    QLabel* line = rodape();
+    QLabel* line = statusLine();
     ASSERT_EQ(status(), expected(1));
     EXPECT_EQ(line->geometry(), kDesigned);
 
@@ -296,7 +299,7 @@ TEST_F(StatusHelpTest, StatusLineGrowsDownwardForLongTextsAndShrinksBack)
 TEST_F(StatusHelpTest, EveryTextFitsAndWrapsToWholeLines)
 {
     open();
-    QLabel* line = rodape();
+    QLabel* line = statusLine();
     int multiLine = 0;
     for (int i = 1; i <= 14; ++i) {
         SCOPED_TRACE(i);
@@ -320,17 +323,17 @@ TEST_F(StatusHelpTest, PressOnTheStatusLineShowsItsOwnText)
         SCOPED_TRACE(int(b));
         hover(edit("prefixBox"));
         ASSERT_EQ(status(), expected(6));
-        QTest::mousePress(rodape(), b, Qt::NoModifier, QPoint(300, 6));
+        QTest::mousePress(statusLine(), b, Qt::NoModifier, QPoint(300, 6));
         EXPECT_EQ(status(), expected(14));
-        QTest::mouseRelease(rodape(), b, Qt::NoModifier, QPoint(300, 6));
+        QTest::mouseRelease(statusLine(), b, Qt::NoModifier, QPoint(300, 6));
         EXPECT_EQ(status(), expected(14));
     }
     // A grown status line answers over its whole height.
     child("incrementBox")->setFocus();
-    const QPoint low(20, rodape()->height() - 3);
-    QTest::mousePress(rodape(), Qt::LeftButton, Qt::NoModifier, low);
+    const QPoint low(20, statusLine()->height() - 3);
+    QTest::mousePress(statusLine(), Qt::LeftButton, Qt::NoModifier, low);
     EXPECT_EQ(status(), expected(14));
-    QTest::mouseRelease(rodape(), Qt::LeftButton, Qt::NoModifier, low);
+    QTest::mouseRelease(statusLine(), Qt::LeftButton, Qt::NoModifier, low);
 }
 
 TEST_F(StatusHelpTest, ControlsStillDoTheirOwnWork)
@@ -400,7 +403,7 @@ TEST_F(StatusHelpTest, StartsEmptyAndShowsTheDriveTextAsSoonAsTheWindowIsShown)
     form->show();
     EXPECT_EQ(status(), expected(1));
     EXPECT_EQ(form->focusWidget(), child("driveList"));
-    EXPECT_EQ(rodape()->geometry(), kDesigned);
+    EXPECT_EQ(statusLine()->geometry(), kDesigned);
 }
 
 TEST_F(StatusHelpTest, ComingBackToTheWindowKeepsTheLastText)
@@ -422,6 +425,78 @@ TEST_F(StatusHelpTest, ComingBackToTheWindowKeepsTheLastText)
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->isActiveWindow(); }, 1000));
     EXPECT_EQ(QApplication::focusWidget(), edit("prefixBox"));
     EXPECT_EQ(status(), expected(12));
+}
+
+// Notes the reasons of the focus-ins a widget gets, so that a test can tell the focus really
+// came back the way it means.
+class FocusInReasons : public QObject
+{
+public:
+    explicit FocusInReasons(QWidget* w) { w->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            reasons.push_back(static_cast<QFocusEvent*>(event)->reason());
+        return QObject::eventFilter(watched, event);
+    }
+
+    std::vector<Qt::FocusReason> reasons;
+};
+
+TEST_F(StatusHelpTest, APopupClosingKeepsTheLastText)
+{
+    // A popup takes the focus while it is open and gives it back when it closes, without the
+    // user choosing the control again.
+    struct Popup
+    {
+        const char* what;
+        const char* focused; // the control whose popup it is, which has the focus
+        std::function<void(QWidget*)> openAndClose;
+    };
+    const Popup popups[] = {
+        {"the drive list's drop-down", "driveList",
+         [](QWidget* w) {
+             auto* drive = static_cast<QComboBox*>(w);
+             drive->showPopup();
+             ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }, 1000));
+             drive->hidePopup();
+         }},
+        {"a text box's context menu", "prefixBox",
+         [](QWidget* w) {
+             QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                         w->mapToGlobal(QPoint(5, 5)));
+             QApplication::sendEvent(w, &menuEvent);
+             QWidget* menu = nullptr;
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [&] { return (menu = QApplication::activePopupWidget()) != nullptr; }, 1000));
+             menu->close();
+         }},
+    };
+    for (const Popup& p : popups) {
+        SCOPED_TRACE(p.what);
+        open();
+        QWidget* owner = child(p.focused);
+        owner->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), owner);
+        // What the user last pointed at is another control; the mouse then rests on the
+        // background, so that no move over a control can bring that text back.
+        hover(edit("startBox"));
+        hover(form.get(), QPoint(2, 2));
+        ASSERT_EQ(status(), expected(7));
+
+        FocusInReasons seen(owner);
+        p.openAndClose(owner);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !QApplication::activePopupWidget() && QApplication::focusWidget() == owner;
+            },
+            1000));
+        // The case this is about really happened: the focus came back from the popup.
+        ASSERT_EQ(seen.reasons, std::vector<Qt::FocusReason>{Qt::PopupFocusReason});
+        EXPECT_EQ(status(), expected(7));
+        form.reset();
+    }
 }
 
 } // namespace
