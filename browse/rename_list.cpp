@@ -94,6 +94,15 @@ int RenameList::topAfterRemoval(int top, const std::vector<int>& rows, int count
     return std::min(top - removedAbove, countAfter - 1);
 }
 
+std::string RenameList::addedText(std::size_t added, std::size_t held)
+{
+    auto files = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " file" : " files"); };
+    std::string text = files(added) + " added.  The rename list holds " + files(held) + ".";
+    if (held > 0)
+        text += "  Press F6 to review it.";
+    return text;
+}
+
 std::string RenameList::fullText(int refused)
 {
     if (refused == 1)

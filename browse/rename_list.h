@@ -76,6 +76,9 @@ public:
     // The message a full list gives for `refused` files.
     static const char* const kFullTitle;
     static std::string fullText(int refused);
+    // What a screen reader says after SELECT: how many files came in, how many the list holds,
+    // and the key that reviews it.
+    static std::string addedText(std::size_t added, std::size_t held);
 
 private:
     // Brings the set up to date with rows appended since it was last asked.

@@ -412,7 +412,13 @@ bool recoverInterruptedRuns(FileSystem& fs, Journal& journal, Prompter& prompter
     return changed;
 }
 
-bool undoLastRun(FileSystem& fs, Journal& journal, Prompter& prompter)
+std::string putBackText(std::size_t putBack)
+{
+    return countText(putBack) + " put back to " + (putBack == 1 ? "its" : "their") + " old " +
+           (putBack == 1 ? "name." : "names.");
+}
+
+bool undoLastRun(FileSystem& fs, Journal& journal, Prompter& prompter, std::size_t* putBack)
 {
     const Journal::Contents contents = journal.read();
     auto newest = std::find_if(contents.entries.rbegin(), contents.entries.rend(),
@@ -441,6 +447,8 @@ bool undoLastRun(FileSystem& fs, Journal& journal, Prompter& prompter)
     const RowsOutcome back = putBackRows(*dir, entry.plan, done, entry.putBackInterrupted);
     journal.recordPutBack(entry.path, back.rows);
     explain(back, prompter);
+    if (putBack)
+        *putBack = done - std::min(back.rows, done);
     return true;
 }
 

@@ -64,8 +64,13 @@ RowsOutcome finishRows(DirectoryHandle& dir, const std::vector<PlannedRename>& p
 bool recoverInterruptedRuns(FileSystem& fs, Journal& journal, Prompter& prompter);
 
 // Ctrl+Z: offers to put back the newest run that still has rows renamed. True when
-// something was put back (the lists are then read again).
-bool undoLastRun(FileSystem& fs, Journal& journal, Prompter& prompter);
+// something was put back (the lists are then read again); `putBack` then holds how many
+// files have their old names again.
+bool undoLastRun(FileSystem& fs, Journal& journal, Prompter& prompter,
+                 std::size_t* putBack = nullptr);
+
+// What the status line says after a put back of `putBack` files.
+std::string putBackText(std::size_t putBack);
 
 // The local date and time a journal's run started, as the boxes show it.
 std::string startTimeText(std::int64_t startedNs);

@@ -13,7 +13,12 @@ void DirectoryListWidget::showEntries(const std::vector<SourceBrowser::DirEntry>
     clear();
     const QString indentUnit = QStringLiteral("   ");
     for (const SourceBrowser::DirEntry& e : entries) {
-        addItem(indentUnit.repeated(e.depth) + displayName(e.label));
+        const QString label = displayName(e.label);
+        auto* row = new QListWidgetItem(indentUnit.repeated(e.depth) + label, this);
+        // The blanks draw the tree; a screen reader would read them out. It hears the
+        // directory's name, and its level in the tree as the row's description.
+        row->setData(Qt::AccessibleTextRole, label);
+        row->setData(Qt::AccessibleDescriptionRole, QStringLiteral("level %1").arg(e.depth + 1));
         m_paths.push_back(e.path);
     }
     m_currentRow = current;

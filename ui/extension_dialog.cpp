@@ -2,6 +2,7 @@
 
 #include "program/extension_dialog_layout.h"
 #include "ui/fonts.h"
+#include "ui/text_box_accessible.h"
 #include "ui/twips.h"
 
 #include <QFont>
@@ -32,6 +33,7 @@ ExtensionDialog::ExtensionDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
+    installTextBoxAccessibility();
     setObjectName(QStringLiteral("extensionDialog"));
     setWindowTitle(QStringLiteral("EXTENSION FILE NAME"));
     setAttribute(Qt::WA_DeleteOnClose);

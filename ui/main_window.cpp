@@ -6,8 +6,10 @@
 #include "rename/recovery.h"
 #include "rename/rename_session.h"
 #include "rename/target_names.h"
+#include "ui/announcer.h"
 #include "ui/busy_work.h"
 #include "ui/directory_list_widget.h"
+#include "ui/drive_list_model.h"
 #include "ui/eliding_delegate.h"
 #include "ui/extension_dialog.h"
 #include "ui/file_drop_view.h"
@@ -59,6 +61,9 @@ std::string text(const QLineEdit* edit)
     return edit->text().toStdString();
 }
 
+// How often a long run's progress is announced.
+constexpr qint64 kProgressAnnouncementMs = 4000;
+
 } // namespace
 
 MainWindow::MainWindow(FileSystem& fs, Prompter& prompter, std::function<void()> quit,
@@ -66,6 +71,8 @@ MainWindow::MainWindow(FileSystem& fs, Prompter& prompter, std::function<void()>
     : QDialog(parent), m_fs(fs), m_prompter(prompter), m_quit(std::move(quit)),
       m_browser(fs, prompter, *this)
 {
+    // First: the window's own interface is made at its first change below.
+    installAccessibility();
     setObjectName("mainWindow");
     setWindowTitle(QStringLiteral("Quillet 1.32"));
     setAccessibleName(windowTitle());
@@ -84,7 +91,6 @@ MainWindow::MainWindow(FileSystem& fs, Prompter& prompter, std::function<void()>
     p.setColor(QPalette::Window, QColor(128, 128, 128));
     setPalette(p);
 
-    installAccessibility();
     createControls();
     connectHandlers();
     initializeControls();
@@ -114,6 +120,8 @@ void MainWindow::createControls()
 
     // The current drive, directory and file list are filled by the browser's first reading.
     m_driveList = new QComboBox(this);
+    m_driveModel = new DriveListModel(m_driveList);
+    m_driveList->setModel(m_driveModel);
     place(m_driveList, MainWindowControl::DriveList);
     setBackground(m_driveList, peach);
     // The style draws a combo box's face as a pale gradient and its drop-down in the window
@@ -199,6 +207,7 @@ void MainWindow::createControls()
 
     m_statusLine = new QLabel(this);
     place(m_statusLine, MainWindowControl::StatusLine);
+    m_announcer = new Announcer(this);
     // A sans serif of the same class and size; see the fonts note in the README.
     m_statusLine->setFont(arialFont(8.25, true));
     m_statusLine->setWordWrap(true);
@@ -284,6 +293,9 @@ void MainWindow::connectHandlers()
         });
     }
     connect(m_renameListView, &QListView::clicked, this, [this] { alignNumbersWithNames(); });
+    // The arrows move through the rename list (F6): its numbers follow.
+    connect(m_renameListView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { alignNumbersWithNames(); });
     connect(m_renameListView, &QListView::doubleClicked, this, [this] { removeSelectedFiles(); });
     connect(m_renameListView, &FileDropView::filesDropped, this, &MainWindow::addDroppedFiles);
     connect(m_numberList, &QListView::clicked, this, [this] { alignNamesWithNumbers(); });
@@ -297,6 +309,22 @@ void MainWindow::connectHandlers()
     // shortcut), so there it keeps undoing the typing, as in the file managers.
     auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
     connect(undo, &QShortcut::activated, this, &MainWindow::undoRun);
+    // F6 moves between a window's panes in the desktops' file managers and browsers; here it
+    // is the one way into the rename list from the keyboard, which Tab does not reach.
+    auto* review = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    connect(review, &QShortcut::activated, this, &MainWindow::toggleRenameListReview);
+    // Delete removes the focused row, as a double-click does.
+    auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), m_renameListView);
+    remove->setContext(Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this, [this] {
+        const int row = m_renameListView->currentIndex().row();
+        removeSelectedFiles();
+        // The focus stays on the row that took the removed one's place, and is read.
+        if (m_renModel->rowCount() > 0 && row >= 0) {
+            const QModelIndex next = m_renModel->index(std::min(row, m_renModel->rowCount() - 1));
+            m_renameListView->setCurrentIndex(next);
+        }
+    });
     installHelp();
 
     // The drive list follows the mount table: a stick plugged in appears, one pulled out goes.
@@ -321,16 +349,13 @@ void MainWindow::followMountTable()
 void MainWindow::drivesChanged()
 {
     const QSignalBlocker blocker(m_driveList);
-    const std::vector<SourceBrowser::Drive>& drives = m_browser.drives();
-    bool same = m_driveList->count() == int(drives.size());
-    for (int i = 0; same && i < m_driveList->count(); ++i)
-        same = m_driveList->itemText(i) == displayName(drives[std::size_t(i)].mountPoint);
-    if (!same) {
-        m_driveList->clear();
-        for (const SourceBrowser::Drive& d : drives)
-            m_driveList->addItem(displayName(d.mountPoint));
-    }
-    m_driveList->setCurrentIndex(m_browser.currentDrive());
+    QStringList names;
+    for (const SourceBrowser::Drive& d : m_browser.drives())
+        names.push_back(displayName(d.mountPoint));
+    m_driveModel->setNames(names);
+    // The drive shown stays current through the change; only another drive is news.
+    if (m_driveList->currentIndex() != m_browser.currentDrive())
+        m_driveList->setCurrentIndex(m_browser.currentDrive());
 }
 
 void MainWindow::directoryListChanged()
@@ -440,7 +465,8 @@ void MainWindow::addRows(const std::vector<int>& rows)
 {
     setBusy(true);
     RenameList::Offer offer = m_renameList.offer(m_browser.fileNames(), rows);
-    m_renModel->beginAppend(int(offer.added.size()));
+    const std::size_t added = offer.added.size();
+    m_renModel->beginAppend(int(added));
     m_renameList.append(std::move(offer.added));
     m_renModel->endAppend();
     if (offer.redraw)
@@ -455,6 +481,9 @@ void MainWindow::addRows(const std::vector<int>& rows)
     if (m_renameList.renameEnabled())
         m_renameButton->setEnabled(true);
     setBusy(false);
+    // Heard, not shown: the rename list shows it, and the status line keeps the help.
+    m_announcer->announce(QString::fromStdString(
+        RenameList::addedText(added, std::size_t(m_renameList.count()))));
 }
 
 void MainWindow::removeFromRenameList(bool allRows)
@@ -642,7 +671,7 @@ void MainWindow::startRun()
         keepRowsLeft(session);
         // Stopped by the user: no box, only how far it went.
         if (ending.end == RunEnd::Stopped)
-            showStatus(QStringLiteral("Stopped: %1 of %2 files were renamed.")
+            showResult(QStringLiteral("Stopped: %1 of %2 files were renamed.")
                            .arg(ending.renamed)
                            .arg(session.rowCount()));
         return;
@@ -654,7 +683,7 @@ void MainWindow::startRun()
     // The one place that says a run succeeded and how to take it back; the next help text
     // replaces it.
     if (ending.renamed > 0 && m_journal)
-        showStatus(QString::fromStdString(runFeedbackText(ending.renamed)));
+        showResult(QString::fromStdString(runFeedbackText(ending.renamed)));
 }
 
 void MainWindow::checkInterruptedRuns()
@@ -671,9 +700,27 @@ void MainWindow::undoRun()
 {
     if (!m_journal)
         return;
-    if (undoLastRun(m_fs, *m_journal, m_prompter))
+    std::size_t putBack = 0;
+    if (undoLastRun(m_fs, *m_journal, m_prompter, &putBack)) {
         readDirectory();
+        // Replaces what the status line said of the run, Ctrl+Z included.
+        showResult(QString::fromStdString(putBackText(putBack)));
+    }
     activateWindow();
+}
+
+void MainWindow::toggleRenameListReview()
+{
+    if (m_renameListView->hasFocus()) {
+        QWidget* back = m_focusBeforeReview ? m_focusBeforeReview.data() : m_fileList;
+        back->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    m_focusBeforeReview = QApplication::focusWidget();
+    // The first row when none is current, so that the arrows start from the top.
+    if (!m_renameListView->currentIndex().isValid() && m_renModel->rowCount() > 0)
+        m_renameListView->setCurrentIndex(m_renModel->index(0));
+    m_renameListView->setFocus(Qt::ShortcutFocusReason);
 }
 
 void MainWindow::keepRowsLeft(const RenameSession& session)
@@ -736,6 +783,8 @@ RunEnding MainWindow::run(RenameSession& session)
     // shows how far it is.
     QElapsedTimer clock;
     clock.start();
+    // Heard every few seconds: a screen reader reading every step would never catch up.
+    qint64 lastAnnounced = 0;
     QTimer ticker;
     ticker.setInterval(150);
     connect(&ticker, &QTimer::timeout, this, [&] {
@@ -746,6 +795,11 @@ RunEnding MainWindow::run(RenameSession& session)
                        .arg(progress.row + 1)
                        .arg(session.rowCount())
                        .arg(displayName(progress.source)));
+        if (clock.elapsed() - lastAnnounced >= kProgressAnnouncementMs) {
+            lastAnnounced = clock.elapsed();
+            m_announcer->announce(
+                QStringLiteral("Renaming file %1 of %2").arg(progress.row + 1).arg(session.rowCount()));
+        }
     });
     ticker.start();
     BusyWork busy(m_quitButton, [&](BusyWork::StopKind kind) {
@@ -769,6 +823,12 @@ void MainWindow::showStatus(const QString& status)
     // Announced to assistive technology: the status line's text is its name.
     QAccessibleEvent changed(m_statusLine, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
+}
+
+void MainWindow::showResult(const QString& result)
+{
+    showStatus(result);
+    m_announcer->announce(result);
 }
 
 void MainWindow::closeExtension()

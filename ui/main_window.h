@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractItemView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -23,7 +24,9 @@ class QPushButton;
 
 namespace quillet {
 
+class Announcer;
 class DirectoryListWidget;
+class DriveListModel;
 class FileDropView;
 class FileSystem;
 class Journal;
@@ -85,6 +88,9 @@ public:
     void checkInterruptedRuns();
     // Ctrl+Z: offers to put back the newest run.
     void undoRun();
+    // F6: the focus into the rename list, where the arrows move from row to row, and back to
+    // the control it came from.
+    void toggleRenameListReview();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -98,6 +104,8 @@ private:
     void connectHandlers();
     void installHelp();
     static void installAccessibility();
+    // After the focus moved into `view`: its current row is told to assistive technology.
+    static void presentCurrentRowLater(QAbstractItemView* view);
 
     // SourceBrowser::View: the browser's state shown in the controls.
     void drivesChanged() override;
@@ -130,6 +138,9 @@ private:
     void keepRowsLeft(const RenameSession& session);
     // Shows `status` in the status line, as the help texts are shown.
     void showStatus(const QString& status);
+    // A result the user is to hear wherever the focus is: shown in the status line and
+    // announced.
+    void showResult(const QString& result);
     void closeExtension();
 
     FileSystem& m_fs;
@@ -163,6 +174,10 @@ private:
     QListView* m_numberList = nullptr;
     FileDropView* m_renameListView = nullptr;
     QLabel* m_statusLine = nullptr;
+    Announcer* m_announcer = nullptr;
+    DriveListModel* m_driveModel = nullptr;
+    // Where F6 came from into the rename list, and goes back to.
+    QPointer<QWidget> m_focusBeforeReview;
 
     NameListModel* m_nameModel = nullptr;
     NameListModel* m_numberModel = nullptr;

@@ -4,11 +4,15 @@
 #include "program/status_help.h"
 #include "ui/main_window.h"
 #include "ui/release_button.h"
+#include "ui/text_box_accessible.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QPointer>
+#include <QTimer>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeySequence>
@@ -71,18 +75,57 @@ public:
 
 // On Linux a combo box is named by its current text, and by a label's relation; the drive
 // list has no label widget (its heading is in the picture), so it is named like the others
-// and keeps its text as its value.
-class DriveListAccessible : public QAccessibleWidget
+// and keeps its text as its value. A screen reader reads a combo box's value from its text
+// (or from a selected child, which this interface has not), so the current drive is its
+// text as well: it is then heard when the list gets the focus.
+class DriveListAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
     explicit DriveListAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::ComboBox) {}
 
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
-            return static_cast<const QComboBox*>(widget())->currentText();
+            return current();
         return QAccessibleWidget::text(t);
     }
+
+    // The text interface: the current drive, read only.
+    QString text(int startOffset, int endOffset) const override
+    {
+        return current().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(current().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    int selectionCount() const override { return 0; }
+    void selection(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+    }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        // One run over the whole text: a screen reader joins the runs to find what to read.
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+
+private:
+    QString current() const { return static_cast<const QComboBox*>(widget())->currentText(); }
 };
 
 // SELECT and UNSELECT act on the release, not on a click, so the Press action an assistive
@@ -132,6 +175,10 @@ QAccessibleInterface* mainWindowFactory(const QString& className, QObject* objec
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* w = static_cast<QWidget*>(object);
+    // A QDialog, for the default and cancel buttons, but the program's main window: a
+    // screen reader presents it as an application's frame, not as a dialog to answer.
+    if (className == QLatin1String("quillet::MainWindow"))
+        return new QAccessibleWidget(w, QAccessible::Window);
     if (className == QLatin1String("QLabel") &&
         w->objectName() == QLatin1String(mainWindowControl(MainWindowControl::StatusLine).name))
         return new StatusLineAccessible(w);
@@ -204,6 +251,7 @@ void MainWindow::installAccessibility()
         return true;
     }();
     (void)installed;
+    installTextBoxAccessibility();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -231,7 +279,24 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         index = helpIndexFor(watched, kOnMouseMoveProperty);
     if (index)
         showHelp(*index);
+    if (event->type() == QEvent::FocusIn)
+        if (auto* view = qobject_cast<QAbstractItemView*>(watched))
+            presentCurrentRowLater(view);
     return QDialog::eventFilter(watched, event);
+}
+
+void MainWindow::presentCurrentRowLater(QAbstractItemView* view)
+{
+    // A list that gets the focus tells assistive technology of its current row before it
+    // tells of itself, so a screen reader names the list and not the row the arrows start
+    // from. Told again once the focus has settled, the row is what is heard last.
+    QTimer::singleShot(0, view, [view = QPointer<QAbstractItemView>(view)] {
+        if (!view || !view->hasFocus() || !view->currentIndex().isValid())
+            return;
+        QAccessibleEvent focus(view.data(), QAccessible::Focus);
+        focus.setChild(view->currentIndex().row());
+        QAccessible::updateAccessibility(&focus);
+    });
 }
 
 } // namespace quillet

@@ -50,7 +50,7 @@ start_display() { # start_display <width>x<height>: starts Xvfb and exports its 
     # Xvfb writes the number followed by a newline once it accepts connections; read -r
     # fails until the newline is there, so a half-written number is never taken.
     : >"$session/display"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset ${xvfb_options:-} \
         3>"$session/display" >"$session/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 1 100); do
@@ -88,7 +88,9 @@ start_window_manager() { # start_window_manager openbox
 # begin_test <quillet binary> <screenshot dir> [window manager]: what every test starts with.
 # Sets $binary, $shots (a subdirectory per window manager) and $wm, makes $work, a fresh
 # directory for the test's files, and starts a 1024x768 display (DISPLAY is set), or one of
-# $screen_size when the test sets it, with the window manager if one is named.
+# $screen_size when the test sets it, with the window manager if one is named. A test may set
+# $xvfb_options for the server too (-r: no key repeat, for a test that times its key presses
+# by what it hears).
 begin_test() {
     binary=$(realpath "$1")
     wm=${3:-}
