@@ -783,8 +783,9 @@ RunEnding MainWindow::run(RenameSession& session)
     // shows how far it is.
     QElapsedTimer clock;
     clock.start();
-    // Heard every few seconds: a screen reader reading every step would never catch up.
-    qint64 lastAnnounced = 0;
+    // Heard when it first shows, then every few seconds: a screen reader reading every step
+    // would never catch up.
+    qint64 lastAnnounced = -kProgressAnnouncementMs;
     QTimer ticker;
     ticker.setInterval(150);
     connect(&ticker, &QTimer::timeout, this, [&] {

@@ -126,7 +126,12 @@ public:
             << text;
     }
 
-    bool undo() { return undoLastRun(*m_fs, m_journal, m_prompter); }
+    // Sets m_putBack to how many files have their old names again.
+    bool undo()
+    {
+        m_putBack = 99;
+        return undoLastRun(*m_fs, m_journal, m_prompter, &m_putBack);
+    }
     bool recover() { return recoverInterruptedRuns(*m_fs, m_journal, m_prompter); }
 
     TempDir m_work;
@@ -134,6 +139,7 @@ public:
     std::unique_ptr<FileSystem> m_fs = makePosixFileSystem();
     Journal m_journal{m_state.file("quillet")};
     ScriptedPrompter m_prompter;
+    std::size_t m_putBack = 0;
 };
 
 TEST_F(RecoveryTest, UndoPutsBackACompletedRunByteExact)
@@ -145,6 +151,8 @@ TEST_F(RecoveryTest, UndoPutsBackACompletedRunByteExact)
 
     EXPECT_TRUE(undo());
     EXPECT_EQ(tree(), before);
+    EXPECT_EQ(m_putBack, 3u);
+    EXPECT_EQ(putBackText(m_putBack), "3 files put back to their old names.");
     ASSERT_EQ(m_prompter.shown().size(), 1u);
     const auto& box = m_prompter.shown()[0];
     EXPECT_EQ(box.title, "Quillet 1.32");
@@ -181,6 +189,7 @@ TEST_F(RecoveryTest, UndoAfterAStoppedRunPutsBackTheRowsItRenamed)
     EXPECT_TRUE(undo());
     EXPECT_EQ(m_prompter.shown()[0].text.substr(0, 29), "Put back the 2 files renamed ");
     EXPECT_EQ(tree(), before);
+    EXPECT_EQ(m_putBack, 2u);
 }
 
 // A put back meets a file changed since the run: it stops at that row with the message for
@@ -219,6 +228,9 @@ TEST_F(RecoveryTest, UndoStopsAtTheFirstRowChangedSince)
 
         EXPECT_TRUE(undo());
         EXPECT_EQ(tree(), change.expected);
+        // Only the row below the changed one is back.
+        EXPECT_EQ(m_putBack, 1u);
+        EXPECT_EQ(putBackText(m_putBack), "1 file put back to its old name.");
         ASSERT_EQ(m_prompter.shown().size(), 2u);
         EXPECT_EQ(m_prompter.shown()[1].text, change.message);
         EXPECT_EQ(m_prompter.shown()[1].title,

@@ -10,6 +10,9 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QListWidget>
+#include <QTimer>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 // Cases that hear the events skip where Qt sends none.
@@ -235,6 +238,40 @@ TEST_F(ScreenReaderTest, ResultsAwayFromTheFocusAreAnnounced)
     form->undoRun();
     EXPECT_TRUE(events.announced().empty());
     EXPECT_EQ(status().toStdString(), back);
+}
+
+TEST_F(ScreenReaderTest, ALongRunsProgressIsHeardEveryFewSecondsNotAtEveryStep)
+{
+    REQUIRE_ACCESSIBILITY_EVENTS();
+    // About 1.2 s: the status line shows the progress several times, from half a second on.
+    fs.files["/home/user"].clear();
+    for (int i = 0; i < 40; ++i)
+        fs.addFile("/home/user", "A" + std::to_string(100 + i) + ".TXT");
+    fs.onRename = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+    open();
+    releaseOn("selectButton", Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(rows("renameListView").size(), 40u);
+    int shown = 0;
+    QLabel* line = child<QLabel>("statusLine");
+    QTimer watch;
+    watch.setInterval(20);
+    QString last;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (line->text() != last && line->text().startsWith("Renaming file"))
+            ++shown;
+        last = line->text();
+    });
+    watch.start();
+    EventRecorder events;
+    runJob();
+    watch.stop();
+    ASSERT_GE(shown, 3) << "the run was long enough to show its progress more than once";
+    std::vector<std::string> progress;
+    for (const std::string& text : events.announced())
+        if (text.rfind("Renaming file ", 0) == 0)
+            progress.push_back(text);
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_NE(progress[0].find(" of 40"), std::string::npos) << progress[0];
 }
 
 TEST_F(ScreenReaderTest, F6ReachesTheRenameListAndGoesBackWhereItCameFrom)
