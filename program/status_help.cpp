@@ -38,4 +38,10 @@ std::string statusHelpText(std::int16_t index)
     return texts[std::size_t(index - 1)];
 }
 
+std::string renameListKeysHelpText()
+{
+    return "Use arrows to move in the TARGET FILES window and DELETE to remove a file from "
+           "the list...  Press F6 to go back.";
+}
+
 } // namespace quillet

@@ -3,6 +3,7 @@
 #include "browse/wildcard.h"
 #include "platform/prompter.h"
 #include "program/main_window_layout.h"
+#include "program/status_help.h"
 #include "rename/recovery.h"
 #include "rename/rename_session.h"
 #include "rename/target_names.h"
@@ -721,6 +722,8 @@ void MainWindow::toggleRenameListReview()
     if (!m_renameListView->currentIndex().isValid() && m_renModel->rowCount() > 0)
         m_renameListView->setCurrentIndex(m_renModel->index(0));
     m_renameListView->setFocus(Qt::ShortcutFocusReason);
+    // After the list's own help, which its focus shows: the keys that work in it.
+    showStatus(QString::fromStdString(renameListKeysHelpText()));
 }
 
 void MainWindow::keepRowsLeft(const RenameSession& session)

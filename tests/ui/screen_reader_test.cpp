@@ -287,6 +287,8 @@ TEST_F(ScreenReaderTest, F6ReachesTheRenameListAndGoesBackWhereItCameFrom)
 
     QTest::keyClick(prefix, Qt::Key_F6);
     ASSERT_TRUE(renameList->hasFocus());
+    EXPECT_EQ(status().toStdString(), "Use arrows to move in the TARGET FILES window and DELETE "
+                                      "to remove a file from the list...  Press F6 to go back.");
     EXPECT_EQ(renameList->currentIndex().row(), 0) << "the arrows start from the first row";
     // Once the focus has settled the row is told, after the list itself, so a screen reader
     // reads the row the arrows start from.
