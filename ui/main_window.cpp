@@ -483,8 +483,8 @@ void MainWindow::addRows(const std::vector<int>& rows)
         m_renameButton->setEnabled(true);
     setBusy(false);
     // Heard, not shown: the rename list shows it, and the status line keeps the help.
-    m_announcer->announce(QString::fromStdString(
-        RenameList::addedText(added, std::size_t(m_renameList.count()))));
+    m_announcer->announce(
+        QString::fromStdString(RenameList::addedText(added, std::size_t(m_renameList.count()))));
 }
 
 void MainWindow::removeFromRenameList(bool allRows)
@@ -713,7 +713,10 @@ void MainWindow::undoRun()
 void MainWindow::toggleRenameListReview()
 {
     if (m_renameListView->hasFocus()) {
-        QWidget* back = m_focusBeforeReview ? m_focusBeforeReview.data() : m_fileList;
+        // RENAME may have been disabled meanwhile (the last row removed): the file list then.
+        QWidget* back = m_focusBeforeReview && m_focusBeforeReview->isEnabled()
+                            ? m_focusBeforeReview.data()
+                            : m_fileList;
         back->setFocus(Qt::ShortcutFocusReason);
         return;
     }
@@ -801,8 +804,9 @@ RunEnding MainWindow::run(RenameSession& session)
                        .arg(displayName(progress.source)));
         if (clock.elapsed() - lastAnnounced >= kProgressAnnouncementMs) {
             lastAnnounced = clock.elapsed();
-            m_announcer->announce(
-                QStringLiteral("Renaming file %1 of %2").arg(progress.row + 1).arg(session.rowCount()));
+            m_announcer->announce(QStringLiteral("Renaming file %1 of %2")
+                                      .arg(progress.row + 1)
+                                      .arg(session.rowCount()));
         }
     });
     ticker.start();

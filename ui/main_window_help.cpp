@@ -11,12 +11,12 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
-#include <QPointer>
-#include <QTimer>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <optional>
 

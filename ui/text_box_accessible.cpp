@@ -16,8 +16,7 @@ class TextBoxAccessible : public QAccessibleWidget,
                           public QAccessibleEditableTextInterface
 {
 public:
-    explicit TextBoxAccessible(QLineEdit* edit)
-        : QAccessibleWidget(edit, QAccessible::EditableText)
+    explicit TextBoxAccessible(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText)
     {
     }
 
@@ -103,14 +102,12 @@ public:
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
                              int* endOffset) const override
     {
-        return QAccessibleTextInterface::textBeforeOffset(at(offset), type, startOffset,
-                                                          endOffset);
+        return QAccessibleTextInterface::textBeforeOffset(at(offset), type, startOffset, endOffset);
     }
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
                             int* endOffset) const override
     {
-        return QAccessibleTextInterface::textAfterOffset(at(offset), type, startOffset,
-                                                         endOffset);
+        return QAccessibleTextInterface::textAfterOffset(at(offset), type, startOffset, endOffset);
     }
 
     QRect characterRect(int offset) const override
@@ -164,8 +161,8 @@ private:
         QStyleOptionFrame option;
         option.initFrom(edit());
         option.lineWidth = edit()->hasFrame() ? 1 : 0;
-        const QRect r = edit()->style()->subElementRect(QStyle::SE_LineEditContents, &option,
-                                                        edit());
+        const QRect r =
+            edit()->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit());
         return r.marginsRemoved(edit()->textMargins());
     }
 };

@@ -16,11 +16,11 @@
 #include <vector>
 
 // Cases that hear the events skip where Qt sends none.
-#define REQUIRE_ACCESSIBILITY_EVENTS()                                                        \
-    do {                                                                                       \
-        if (QGuiApplication::platformName() == QLatin1String("offscreen") ||                   \
-            !EventRecorder::available())                                                       \
-            GTEST_SKIP() << "no accessibility bridge here (screen_reader_test_on_bus runs it)"; \
+#define REQUIRE_ACCESSIBILITY_EVENTS()                                                             \
+    do {                                                                                           \
+        if (QGuiApplication::platformName() == QLatin1String("offscreen") ||                       \
+            !EventRecorder::available())                                                           \
+            GTEST_SKIP() << "no accessibility bridge here (screen_reader_test_on_bus runs it)";    \
     } while (false)
 
 namespace quillet::testing {
@@ -228,9 +228,8 @@ TEST_F(ScreenReaderTest, ResultsAwayFromTheFocusAreAnnounced)
     EXPECT_EQ(events.announced(), std::vector<std::string>{back});
     // The status line no longer offers Ctrl+Z for files that are back.
     EXPECT_EQ(status().toStdString(), back);
-    EXPECT_EQ(rows("fileList"),
-              (std::vector<std::string>{"IMG_1.JPG", "IMG_2.JPG", "IMG_10.JPG", "notes.txt",
-                                        "README"}));
+    EXPECT_EQ(rows("fileList"), (std::vector<std::string>{"IMG_1.JPG", "IMG_2.JPG", "IMG_10.JPG",
+                                                          "notes.txt", "README"}));
 
     // Nothing to put back: a box says so, and the status line is left as it was.
     events.clear();
@@ -413,7 +412,8 @@ TEST_F(ScreenReaderTest, EveryTextBoxGivesItsWholeValue)
         EXPECT_EQ(accessible(box)->text(QAccessible::Value), box->text());
     }
     // Typed through the text interface, as the AT-SPI test does, the box's own editing.
-    QAccessibleEditableTextInterface* typing = accessible(edit("prefixBox"))->editableTextInterface();
+    QAccessibleEditableTextInterface* typing =
+        accessible(edit("prefixBox"))->editableTextInterface();
     ASSERT_NE(typing, nullptr);
     typing->replaceText(0, 8, "DOC");
     EXPECT_EQ(edit("prefixBox")->text(), "DOC");
