@@ -32,9 +32,24 @@ case ${QUILLET_MUTTER_STAGE:-} in
     QUILLET_MUTTER_STAGE=namespace exec "${namespace[@]}" bash "$0" "$@"
     ;;
 namespace)
-    # unshare made every mount private to the namespace; this /tmp goes with it.
+    # unshare made every mount private to the namespace; this /tmp goes with it. A binary or
+    # a test that lives in the old /tmp (a build there) is bound into the new one, where it
+    # is found by the same name.
+    # Each through a descriptor opened before: its old name leads into the new /tmp.
+    binary_dir=$(dirname "$(realpath "$1")")
+    tests_dir=$(dirname "$(realpath "$0")")
+    exec 8<"$binary_dir" 9<"$tests_dir"
     mount -t tmpfs -o mode=1777 quillet-tmp /tmp
     mkdir -m 1777 /tmp/.X11-unix
+    for fd_dir in "8 $binary_dir" "9 $tests_dir"; do
+        case ${fd_dir#* } in
+        /tmp/*)
+            mkdir -p "${fd_dir#* }"
+            mount --no-canonicalize --bind "/proc/self/fd/${fd_dir%% *}" "${fd_dir#* }"
+            ;;
+        esac
+    done
+    exec 8<&- 9<&-
     # A session bus of the test's own, which mutter wants; it ends with the test.
     QUILLET_MUTTER_STAGE=session exec dbus-run-session -- bash "$0" "$@"
     ;;
