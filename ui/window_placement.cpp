@@ -1,5 +1,6 @@
 #include "ui/window_placement.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QRect>
@@ -9,6 +10,7 @@
 #include <QWindow>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #ifdef QUILLET_HAVE_XCB
@@ -32,6 +34,14 @@ struct FreeReply
     void operator()(void* reply) const { std::free(reply); }
 };
 template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
+
+// The program's connection to the X server; none on another platform, where the interface
+// is there too but has no connection behind it.
+xcb_connection_t* xcbConnection()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
 
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
 {
@@ -80,23 +90,44 @@ bool windowManagerSupports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t wa
     return std::find(atoms, atoms + count, wanted) != atoms + count;
 }
 
-// The frame the window manager declares for `window`, in the window system's pixels. With
-// `askFirst`, a window it has not framed yet is asked about: the answer is a property it sets
-// at once, and the wait for it ends after a second, for a manager that lists the request but
-// never answers.
-std::optional<QMargins> x11FrameExtents(QWidget* window, bool askFirst)
+// The frame as the window tree shows it: where the client sits in the window at the top of the
+// screen that holds it, and that window's outer size. Asked afresh each time, as a window
+// manager may reparent the client or resize the frame and tell the client nothing.
+std::optional<QMargins> treeFrame(xcb_connection_t* c, xcb_window_t client)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window->windowHandle())
+    xcb_window_t frame = client;
+    for (;;) {
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, frame), nullptr));
+        if (!tree)
+            return std::nullopt;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            break;
+        frame = tree->parent;
+    }
+    if (frame == client)
+        return QMargins();
+    Reply<xcb_get_geometry_reply_t> inner(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, client), nullptr));
+    Reply<xcb_get_geometry_reply_t> outer(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr));
+    Reply<xcb_translate_coordinates_reply_t> offset(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, client, frame, 0, 0), nullptr));
+    if (!inner || !outer || !offset)
         return std::nullopt;
-    xcb_connection_t* c = x11->connection();
-    const auto client = xcb_window_t(window->winId());
-    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
-    if (std::optional<QMargins> known = declaredExtents(c, client, extents))
-        return known;
-    if (!askFirst)
-        return std::nullopt;
+    // The frame's own X border is part of what the user sees.
+    const int border = outer->border_width;
+    const int left = border + offset->dst_x;
+    const int top = border + offset->dst_y;
+    return QMargins(left, top, outer->width + 2 * border - inner->width - left,
+                    outer->height + 2 * border - inner->height - top);
+}
 
+// Asks the window manager for the frame it will give `client`, not framed yet: the answer is
+// a property it sets at once. The wait ends after a second, for a manager that lists the
+// request but never answers.
+std::optional<QMargins> askFrame(xcb_connection_t* c, xcb_window_t client, xcb_atom_t extents)
+{
     Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, client), nullptr));
     if (!geometry)
@@ -123,12 +154,83 @@ std::optional<QMargins> x11FrameExtents(QWidget* window, bool askFirst)
     return std::nullopt;
 }
 
+// The frame of `window` on X, in the window system's pixels: the one the window manager
+// declares; with `askFirst`, for a window it has not declared one for, the one it answers when
+// asked; else the one the window tree shows. Nothing off X.
+std::optional<QMargins> x11Frame(QWidget* window, bool askFirst)
+{
+    xcb_connection_t* c = xcbConnection();
+    if (!c || !window->windowHandle())
+        return std::nullopt;
+    const auto client = xcb_window_t(window->winId());
+    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    if (std::optional<QMargins> declared = declaredExtents(c, client, extents))
+        return declared;
+    if (askFirst) {
+        if (std::optional<QMargins> answer = askFrame(c, client, extents))
+            return answer;
+    }
+    return treeFrame(c, client);
+}
+
+// Calls `changed` when the window manager reparents `window` into a frame or declares its
+// frame anew: a manager that frames a window only once it is mapped may do either at any time
+// after, and tell the client nothing else.
+class FrameChangeWatch : public QAbstractNativeEventFilter
+{
+public:
+    FrameChangeWatch(QWidget* window, std::function<void()> changed)
+        : m_changed(std::move(changed))
+    {
+        xcb_connection_t* c = xcbConnection();
+        if (!c || !window->windowHandle())
+            return;
+        m_client = xcb_window_t(window->winId());
+        m_extents = internAtom(c, "_NET_FRAME_EXTENTS");
+        qGuiApp->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_REPARENT_NOTIFY:
+            if (reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window == m_client)
+                m_changed();
+            break;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (e->window == m_client && e->atom == m_extents)
+                m_changed();
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_changed;
+    xcb_window_t m_client = XCB_WINDOW_NONE;
+    xcb_atom_t m_extents = XCB_ATOM_NONE;
+};
+
 #else
 
-std::optional<QMargins> x11FrameExtents(QWidget*, bool)
+std::optional<QMargins> x11Frame(QWidget*, bool)
 {
     return std::nullopt;
 }
+
+// Off X the window's own moves and resizes are all there is to go by.
+class FrameChangeWatch
+{
+public:
+    FrameChangeWatch(QWidget*, std::function<void()>) {}
+};
 
 #endif
 
@@ -139,33 +241,25 @@ QMargins toLogical(QMargins native, qreal ratio)
             logical(native.bottom())};
 }
 
-// The frame the window will have: for a window not shown yet, the one the window manager
-// promises, asked for if need be; none where it promises nothing, as the window is not framed.
-QMargins frameFor(QWidget* window)
+// The frame `window` has; with `askFirst`, for a window not framed yet, the one it will have.
+// Read from the window system each time: Qt reads the window tree again only when the window
+// is configured, and a window manager that reparents a window into its frame may not
+// configure it.
+QMargins frameOf(QWidget* window, bool askFirst)
 {
-    // A window that asks for no frame is not asked about: mutter answers from the Motif hints
-    // alone, which Qt leaves unset on a splash screen, and names the frame of a normal window.
-    if (window->windowFlags() & Qt::FramelessWindowHint)
-        return windowFrameMargins(window);
-    if (!window->isVisible()) {
-        if (std::optional<QMargins> promised = x11FrameExtents(window, true))
-            return toLogical(*promised, window->windowHandle()->devicePixelRatio());
-    }
-    return windowFrameMargins(window);
+    QWindow* handle = window->windowHandle();
+    if (!handle)
+        return {};
+    if (std::optional<QMargins> frame = x11Frame(window, askFirst))
+        return toLogical(*frame, handle->devicePixelRatio());
+    return handle->frameMargins();
 }
 
 } // namespace
 
 QMargins windowFrameMargins(QWidget* window)
 {
-    QWindow* handle = window->windowHandle();
-    if (!handle)
-        return {};
-    // Declared extents first: Qt reads the window tree only when the window is configured, and a
-    // frame the window manager changes in place would go unseen until then.
-    if (std::optional<QMargins> declared = x11FrameExtents(window, false))
-        return toLogical(*declared, handle->devicePixelRatio());
-    return handle->frameMargins();
+    return frameOf(window, false);
 }
 
 void setOuterGeometryCentred(QWidget* window, QSize outerPixels)
@@ -185,7 +279,10 @@ void setOuterGeometryCentred(QWidget* window, QSize outerPixels)
         window->move(left, top);
         window->winId();
     }
-    const QMargins frame = frameFor(window);
+    // A window that asks for no frame is not asked about: mutter answers from the Motif hints
+    // alone, which Qt leaves unset on a splash screen, and names the frame of a normal window.
+    const QMargins frame = frameOf(
+        window, !window->isVisible() && !(window->windowFlags() & Qt::FramelessWindowHint));
     const QRect client(left + frame.left(), top + frame.top(),
                        outerW - frame.left() - frame.right(),
                        outerH - frame.top() - frame.bottom());
@@ -199,7 +296,8 @@ class OuterGeometryKeeper : public QObject
 {
 public:
     OuterGeometryKeeper(QWidget* window, QSize outer)
-        : QObject(window), m_outer(outer), m_lastFrame(windowFrameMargins(window))
+        : QObject(window), m_outer(outer), m_lastFrame(windowFrameMargins(window)),
+          m_frameChanges(window, [this, window] { reapplyLater(window); })
     {
         window->installEventFilter(this);
     }
@@ -211,14 +309,13 @@ public:
         case QEvent::Show:
             // A window manager that could not tell the frame in advance frames the window
             // asynchronously, some at once, some a good while later; look again then, and
-            // whenever it moves or resizes the window.
+            // whenever it frames, moves or resizes the window.
             for (int ms : {0, 200, 1000})
                 QTimer::singleShot(ms, this, [this, window] { reapply(window); });
             break;
         case QEvent::Move:
         case QEvent::Resize:
-            if (window->isVisible())
-                QTimer::singleShot(0, this, [this, window] { reapply(window); });
+            reapplyLater(window);
             break;
         default:
             break;
@@ -227,6 +324,12 @@ public:
     }
 
 private:
+    void reapplyLater(QWidget* window)
+    {
+        if (window->isVisible())
+            QTimer::singleShot(0, this, [this, window] { reapply(window); });
+    }
+
     // Only a frame that changed calls for a new size: the window's own moves and resizes
     // that follow come back here with the same frame and end there.
     void reapply(QWidget* window)
@@ -240,6 +343,7 @@ private:
 
     QSize m_outer;
     QMargins m_lastFrame;
+    FrameChangeWatch m_frameChanges;
 };
 
 } // namespace
