@@ -179,8 +179,7 @@ std::optional<QMargins> x11Frame(QWidget* window, bool askFirst)
 class FrameChangeWatch : public QAbstractNativeEventFilter
 {
 public:
-    FrameChangeWatch(QWidget* window, std::function<void()> changed)
-        : m_changed(std::move(changed))
+    FrameChangeWatch(QWidget* window, std::function<void()> changed) : m_changed(std::move(changed))
     {
         xcb_connection_t* c = xcbConnection();
         if (!c || !window->windowHandle())
@@ -281,12 +280,16 @@ void setOuterGeometryCentred(QWidget* window, QSize outerPixels)
     }
     // A window that asks for no frame is not asked about: mutter answers from the Motif hints
     // alone, which Qt leaves unset on a splash screen, and names the frame of a normal window.
-    const QMargins frame = frameOf(
-        window, !window->isVisible() && !(window->windowFlags() & Qt::FramelessWindowHint));
+    const QMargins frame =
+        frameOf(window, !window->isVisible() && !(window->windowFlags() & Qt::FramelessWindowHint));
     const QRect client(left + frame.left(), top + frame.top(),
                        outerW - frame.left() - frame.right(),
                        outerH - frame.top() - frame.bottom());
     window->setFixedSize(client.size());
+    // The client's own place, asked for with static gravity: openbox and mutter alike put the
+    // client there and the frame around it. Asking for the frame's corner (QWidget::move) left
+    // the sum to Qt, whose idea of the frame lags behind the window manager's; under mutter the
+    // client then sat where the frame was meant to go, a title bar too high.
     window->setGeometry(client);
 }
 

@@ -185,6 +185,7 @@ expect_centred "extension dialog" "$dialog" 552 307
 wait_focus 5 "$dialog" || fail "the dialog has no keyboard focus"
 xdotool key Return
 wait_gone 10 --onlyvisible --name '^EXTENSION FILE NAME$' || fail "the dialog stays"
+# shellcheck disable=SC2012 # the names are the test's own
 listing() { (cd "$work" && ls -1 | LC_ALL=C sort | tr '\n' ' '); }
 for _ in $(seq 1 50); do
     [ "$(listing)" = "M0001.txt M0002.txt M0003.txt " ] && break

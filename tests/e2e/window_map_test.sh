@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # Each window appears once, at the size and place it keeps: the splash, the main window and
 # the extension dialog are mapped at their outer size, centred, and neither grow, shrink nor
 # move after that. map_watch writes down every change of the windows at the top of the
@@ -20,7 +21,7 @@ watch_pid=$!
 wait_alive 100 "$watch_pid" grep -qx ready "$session/changes" ||
     { cat "$session/watch.log" >&2; fail "map_watch did not start"; }
 
-cd "$work"
+cd "$work" || fail "cannot enter $work"
 "$binary" &
 app_pid=$!
 
