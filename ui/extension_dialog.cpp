@@ -3,6 +3,7 @@
 #include "program/extension_dialog_layout.h"
 #include "ui/fonts.h"
 #include "ui/twips.h"
+#include "ui/window_placement.h"
 
 #include <QFont>
 #include <QHideEvent>
