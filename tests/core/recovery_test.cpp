@@ -257,7 +257,7 @@ TEST_F(RecoveryTest, AnInterruptedPutBackGoesOnWhereItWasCut)
     run(job({"a", "b", "c"}));
     // A put back that died after its first row: the journal says it started, not how far.
     const std::string path = m_journal.read().entries.at(0).path;
-    m_journal.recordPutBackStart(path);
+    m_journal.recordPutBackStart(path, 3);
     ASSERT_EQ(::rename(file("N0003").c_str(), file("c").c_str()), 0);
     EXPECT_TRUE(undo());
     EXPECT_EQ(m_prompter.shown().size(), 1u) << m_prompter.shown().back().text;
