@@ -394,7 +394,8 @@ protected:
         }
         ++tally.putBacksCut;
         tally.restPutBack += answer == kAnswerYes;
-        ASSERT_EQ(prompter.shown().size(), 1u) << prompter.shown().back().text;
+        ASSERT_EQ(prompter.shown().size(), 1u)
+            << (prompter.shown().empty() ? "no box" : prompter.shown().back().text);
         EXPECT_EQ(prompter.shown()[0].style, kStyleQuestionYesNo);
         EXPECT_TRUE(bed.eachFileOnce());
         if (answer == kAnswerYes) {
