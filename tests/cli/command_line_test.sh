@@ -83,6 +83,11 @@ expect 2 "" "quillet: cannot read directory 'plain': Not a directory" plain
 # After "--" a name that looks like an option is a directory; the bytes come back unchanged.
 expect 2 "" "quillet: cannot read directory '--help': No such file or directory" -- --help
 expect 2 "" "quillet: cannot read directory '$bytes': No such file or directory" "$bytes"
+# A name holding a newline or an escape sequence stays on one line and never reaches the
+# terminal as a control byte.
+expect 2 "" "quillet: cannot read directory '$nowhere/a\\nb': No such file or directory" \
+    "$(printf '%s/a\nb' "$nowhere")"
+expect 2 "" "quillet: unknown option '--\\033[2J' $see" "$(printf -- '--\033[2J')"
 
 # A directory that may not be listed, and one that may not be entered. Root may do both, so
 # as root the program runs as nobody.
