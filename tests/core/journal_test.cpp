@@ -4,6 +4,7 @@
 #include "platform/prompter.h"
 #include "rename/journal.h"
 #include "rename/recovery.h"
+#include "rename/rename_session.h"
 #include "support/dir_snapshot.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -13,7 +14,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <map>
+#include <sys/resource.h>
 #include <string>
 #include <sys/stat.h>
 #include <time.h>
@@ -450,6 +453,33 @@ TEST(JournalProcess, OnlyTheWriterItselfCountsAsRunning)
 // with fine-grained file times hands out finer ones only after a time was asked for, never
 // below the coarse clock). Where syncing costs nothing (a tmpfs) the first reservation
 // follows the journal within that tick.
+// A journal whose bytes cannot be written (here the file size limit stops the write) fails the
+// run with the name of the file that failed, the temporary one, and leaves no file behind.
+TEST(JournalRun, AJournalThatCannotBeWrittenNamesTheFileThatFailed)
+{
+    TempDir state;
+    Journal journal(state.file("quillet"), kGoneProcess);
+    std::vector<PlannedRename> plan;
+    for (int row = 0; row < 50; ++row)
+        plan.push_back({"a long enough name " + std::to_string(row), "N" + std::to_string(row)});
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string path;
+    const FsStatus status = journal.begin("/d", {1, 2}, plan, path);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(status.sysErrno, EFBIG);
+    EXPECT_EQ(path.substr(0, state.file("quillet/run-").size()), state.file("quillet/run-"));
+    EXPECT_TRUE(path.size() > 12 && path.substr(path.size() - 12) == ".journal.tmp") << path;
+    const std::string text = journalFailureText(status.sysErrno, path);
+    EXPECT_NE(text.find(path), std::string::npos) << text;
+    EXPECT_TRUE(testing::snapshotTree(state.file("quillet")).empty());
+}
+
 TEST(JournalRun, AFileMadeOnceTheJournalHasBegunIsNoOlderThanItsStart)
 {
     TempDir state(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : TempDir::base());
