@@ -485,24 +485,51 @@ TEST(JournalRun, AFileMadeOnceTheJournalHasBegunIsNoOlderThanItsStart)
     TempDir state(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : TempDir::base());
     TempDir work;
     Journal journal(state.path(), kGoneProcess);
+    const auto changedNs = [&](const std::string& name) {
+        struct stat st;
+        EXPECT_EQ(::stat(work.file(name).c_str(), &st), 0);
+        return std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    };
+    const auto coarseNow = [] {
+        timespec coarse{};
+        EXPECT_EQ(::clock_gettime(CLOCK_REALTIME_COARSE, &coarse), 0);
+        return std::int64_t(coarse.tv_sec) * 1000000000 + coarse.tv_nsec;
+    };
     for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        // Made just before: older than the start, always.
+        const std::string before = "before" + std::to_string(run);
+        ASSERT_TRUE(work.writeFile(before));
         std::string path;
         ASSERT_TRUE(journal.begin(work.path(), {1, 2}, {{"a", "b"}}, path).ok());
-        timespec coarse{};
-        ASSERT_EQ(::clock_gettime(CLOCK_REALTIME_COARSE, &coarse), 0);
+        const std::int64_t coarse = coarseNow();
         const std::string name = "reserved" + std::to_string(run);
         ASSERT_TRUE(work.writeFile(name));
-        struct stat st;
-        ASSERT_EQ(::stat(work.file(name).c_str(), &st), 0);
-        const std::int64_t changedNs =
-            std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
         const Journal::Contents contents = journal.read();
         const auto entry = std::find_if(contents.entries.begin(), contents.entries.end(),
                                         [&](const JournalEntry& e) { return e.path == path; });
         ASSERT_NE(entry, contents.entries.end());
-        EXPECT_GE(changedNs, entry->startedNs) << "run " << run;
-        EXPECT_GE(std::int64_t(coarse.tv_sec) * 1000000000 + coarse.tv_nsec, entry->startedNs)
-            << "run " << run << ": a file made now can be stamped before the start";
+        EXPECT_GE(changedNs(name), entry->reservationsFromNs);
+        EXPECT_LT(changedNs(before), entry->reservationsFromNs);
+        EXPECT_GE(coarse, entry->reservationsFromNs) << "a file made now can be stamped before";
+
+        // The same for a put back: its reservations are told by its own time.
+        ASSERT_TRUE(journal.recordEnd(path, {1, 0, 0, false, false}).ok());
+        const std::string beforePutBack = "before put back" + std::to_string(run);
+        ASSERT_TRUE(work.writeFile(beforePutBack));
+        ASSERT_TRUE(journal.recordPutBackStart(path, 1).ok());
+        const std::int64_t coarseAfterStart = coarseNow();
+        const std::string putBackName = "reserved by the put back" + std::to_string(run);
+        ASSERT_TRUE(work.writeFile(putBackName));
+        std::string reason;
+        const std::unique_ptr<JournalLock> lock = journal.lock(path);
+        ASSERT_TRUE(lock);
+        const std::optional<JournalEntry> again = journal.reread(*lock, path, reason);
+        ASSERT_TRUE(again && again->putBackInterrupted) << reason;
+        EXPECT_GE(changedNs(putBackName), again->putBackInterrupted->reservationsFromNs);
+        EXPECT_LT(changedNs(beforePutBack), again->putBackInterrupted->reservationsFromNs);
+        EXPECT_GE(coarseAfterStart, again->putBackInterrupted->reservationsFromNs)
+            << "a file made now by the put back can be stamped before";
     }
 }
 
