@@ -18,7 +18,7 @@ namespace quillet {
 //   directory <device> <inode> <length>
 //   <directory bytes>
 //   rows <count>
-//   <length of old> <length of new>
+//   <length of old> <length of new> <inode of the file, 0 when not known>
 //   <old bytes><new bytes>
 //   ...
 //   plan <hash>
@@ -26,13 +26,14 @@ namespace quillet {
 //   putback-start <rows> <pid> <start ticks> <boot id> <coarse ns> <hash>
 //   putback <rows left> <hash>
 //
-// The first version had no "reservations" line and a bare "putback-start <hash>".
+// The first version had no "reservations" line, no inodes and a bare "putback-start <hash>".
 
 namespace {
 
 constexpr std::string_view kMagic = "quillet-journal 2\n";
 constexpr std::string_view kFirstMagic = "quillet-journal 1\n";
-// The fewest bytes a row of the plan takes: "1 1\n", two names of one byte, "\n".
+// The fewest bytes a row of the plan takes: "1 1\n", two names of one byte, "\n" (the first
+// version; the second also has an inode).
 constexpr std::size_t kSmallestRowBytes = 7;
 constexpr std::string_view kSuffix = ".journal";
 constexpr std::string_view kDamagedSuffix = ".journal.damaged";
@@ -223,14 +224,16 @@ std::string journalPlanBytes(std::int64_t startedNs, std::int64_t reservationsFr
     text += "rows " + std::to_string(plan.size()) + "\n";
     std::size_t size = text.size();
     for (const PlannedRename& row : plan)
-        size += row.from.size() + row.to.size() + 24;
+        size += row.from.size() + row.to.size() + 45;
     text.reserve(size + 32);
-    char lengths[48];
+    char lengths[72];
     for (const PlannedRename& row : plan) {
         // to_chars, not snprintf: this line is written for every row of every run.
         char* end = std::to_chars(lengths, lengths + 20, row.from.size()).ptr;
         *end++ = ' ';
         end = std::to_chars(end, end + 20, row.to.size()).ptr;
+        *end++ = ' ';
+        end = std::to_chars(end, end + 20, row.inode).ptr;
         *end++ = '\n';
         text.append(lengths, end);
         text += row.from;
@@ -297,14 +300,15 @@ std::optional<JournalEntry> parseJournal(std::string_view bytes, std::string& re
     entry.plan.reserve(rows);
     for (std::size_t row = 0; row < rows; ++row) {
         std::size_t fromLength = 0, toLength = 0;
+        std::uint64_t inode = 0;
         std::string_view from, to;
-        if (!in.line(line) || !fields(line, 2, f) || !number(f[0], fromLength) ||
-            !number(f[1], toLength) || !in.bytes(fromLength, from) || !in.bytes(toLength, to) ||
-            !in.literal("\n"))
+        if (!in.line(line) || !fields(line, first ? 2 : 3, f) || !number(f[0], fromLength) ||
+            !number(f[1], toLength) || (!first && !number(f[2], inode)) ||
+            !in.bytes(fromLength, from) || !in.bytes(toLength, to) || !in.literal("\n"))
             return damage(reason, "row " + std::to_string(row + 1) + " is cut short");
         if (!isPlainName(from) || !isPlainName(to))
             return damage(reason, "row " + std::to_string(row + 1) + " names no file of its directory");
-        entry.plan.push_back({std::string(from), std::string(to)});
+        entry.plan.push_back({std::string(from), std::string(to), inode});
     }
     const std::string_view planned = in.consumed();
     if (!in.line(line) || line != "plan " + hex(fnv1a(planned)))

@@ -55,6 +55,19 @@ std::unique_ptr<DirectoryHandle> openRunDirectory(FileSystem& fs, const JournalE
 
 void explain(const RowsOutcome& outcome, Prompter& prompter)
 {
+    if (!outcome.skipped.empty()) {
+        std::string text = std::to_string(outcome.skipped.size()) +
+                           (outcome.skipped.size() == 1 ? " file was" : " files were") +
+                           " not put back: the name the run gave " +
+                           (outcome.skipped.size() == 1 ? "it" : "them") +
+                           " holds another file now, which keeps it.\r";
+        constexpr std::size_t kShown = 10;
+        for (std::size_t i = 0; i < outcome.skipped.size() && i < kShown; ++i)
+            text += "\r" + outcome.skipped[i];
+        if (outcome.skipped.size() > kShown)
+            text += "\r... and " + std::to_string(outcome.skipped.size() - kShown) + " more";
+        prompter.show(kProgramTitle, text, kStyleExclamationOk);
+    }
     if (outcome.failed)
         explainFailure(outcome.error, prompter);
 }
@@ -294,6 +307,15 @@ RowsOutcome putBackRows(DirectoryHandle& dir, const std::vector<PlannedRename>& 
     outcome.rows = std::min(done, plan.size());
     while (outcome.rows > 0) {
         const PlannedRename& row = plan[outcome.rows - 1];
+        if (row.inode != 0) {
+            const std::optional<EntryFacts> now = factsOf(dir, row.to);
+            if (now && now->inode != row.inode) {
+                // Not the run's file: it keeps its name, and the run's is not there to put back.
+                outcome.skipped.push_back(row.to);
+                --outcome.rows;
+                continue;
+            }
+        }
         // The same rename as the run's: a name taken again since is never overwritten.
         const FsStatus status = dir.renameNoReplace(row.to, row.from);
         if (!status.ok()) {
@@ -354,7 +376,8 @@ JournalEntry putBackAsRun(const JournalEntry& entry, const JournalPutBack& putBa
     const std::size_t rows = std::min(putBack.rows, entry.plan.size());
     back.plan.reserve(rows);
     for (std::size_t row = rows; row > 0; --row)
-        back.plan.push_back({entry.plan[row - 1].to, entry.plan[row - 1].from});
+        back.plan.push_back(
+            {entry.plan[row - 1].to, entry.plan[row - 1].from, entry.plan[row - 1].inode});
     return back;
 }
 

@@ -46,10 +46,14 @@ struct RowsOutcome
     std::size_t rows = 0; // put back: rows still renamed; finish: rows done in all
     bool failed = false;
     PendingError error;
+    // Put back: the new names of rows left as they are, because they hold another file than
+    // the one the run renamed (the user put another one there since).
+    std::vector<std::string> skipped;
 };
 
 // Renames rows done-1 .. 0 back to their old names, last first, with the no-replace rename,
-// stopping at the first failure.
+// stopping at the first failure. A row whose new name no longer holds the file the run gave
+// it (as far as its inode is known) is skipped, and listed.
 RowsOutcome putBackRows(DirectoryHandle& dir, const std::vector<PlannedRename>& plan,
                         std::size_t done);
 

@@ -217,6 +217,11 @@ void RenameSession::run(FileSystem& fs, Journal* journal)
     // Held until the run's end is recorded: no other instance recovers a run that goes.
     std::unique_ptr<JournalLock> journalLock;
     if (journal) {
+        // The journal names each row's file, so that a put back renames only what the run
+        // renamed.
+        EntryFacts facts;
+        for (PlannedRename& row : m_plan)
+            row.inode = dir->entryFacts(row.from, facts).ok() ? facts.inode : 0;
         const FsStatus status = journal->begin(m_job.directory, dir->identity(), m_plan,
                                                m_journalPath, &journalLock);
         if (!status.ok()) {

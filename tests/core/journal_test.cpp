@@ -64,8 +64,9 @@ TEST(JournalFile, ThePlanReadsBackByteExactWithItsEndAndPutBacks)
     Journal journal(state.file("deep/quillet"), kGoneProcess);
     // Names hold any byte but "/" and NUL: newlines, blanks, digits that look like lengths,
     // bytes that are no UTF-8.
-    const std::vector<PlannedRename> plan = {
-        {"a\nb", "X0001"}, {" 3 4\n", "X0002.\xff"}, {"\xc3\xa9t\xc3\xa9.jpg", "X0003.jpg"}};
+    const std::vector<PlannedRename> plan = {{"a\nb", "X0001", 7},
+                                             {" 3 4\n", "X0002.\xff", 18446744073709551615u},
+                                             {"\xc3\xa9t\xc3\xa9.jpg", "X0003.jpg", 0}};
     const std::string dir = "/some/dir\nwith a newline";
     std::string path;
     ASSERT_TRUE(journal.begin(dir, {7, 42}, plan, path).ok()) << path;
@@ -89,6 +90,8 @@ TEST(JournalFile, ThePlanReadsBackByteExactWithItsEndAndPutBacks)
     EXPECT_EQ(entry.directory, dir);
     EXPECT_EQ(entry.identity, (DirectoryIdentity{7, 42}));
     EXPECT_EQ(entry.plan, plan);
+    for (std::size_t row = 0; row < plan.size(); ++row)
+        EXPECT_EQ(entry.plan[row].inode, plan[row].inode) << row;
     EXPECT_EQ(entry.process, kGoneProcess);
     ASSERT_TRUE(entry.end);
     EXPECT_EQ(*entry.end, (JournalEnd{2, 58, EEXIST, false, false}));
@@ -212,7 +215,8 @@ std::string handBuiltPlan(std::size_t rows, int version = 2)
                         "process 4242 99 0a1b-2c\ndirectory 7 42 2\n/d\nrows " +
                         std::to_string(rows) + "\n";
     for (std::size_t row = 0; row < rows; ++row)
-        bytes += "1 2\n" + std::string(1, char('a' + row)) + "N" + std::to_string(row + 1) + "\n";
+        bytes += (version == 1 ? "1 2\n" : "1 2 " + std::to_string(100 + row) + "\n") +
+                 std::string(1, char('a' + row)) + "N" + std::to_string(row + 1) + "\n";
     return bytes + "plan " + checkSum(bytes) + "\n";
 }
 
@@ -220,11 +224,11 @@ TEST(JournalFormat, ThePlanAndItsRecordsAreTheseBytes)
 {
     const std::string plan =
         journalPlanBytes(1700000000000000000, 1699999999996000000, {4242, 99, "0a1b-2c"}, "/d",
-                         {7, 42}, {{"a", "N1"}, {"b", "N2"}});
+                         {7, 42}, {{"a", "N1", 100}, {"b", "N2", 101}});
     EXPECT_EQ(plan, handBuiltPlan(2));
     // No boot id is written as "-"; names are any bytes, counted, not escaped.
     const std::string head = "quillet-journal 2\nstarted 5\nreservations 4\nprocess 1 0 -\n"
-                             "directory 0 0 4\n/a\nb\nrows 1\n3 1\n \n\xffX\n";
+                             "directory 0 0 4\n/a\nb\nrows 1\n3 1 0\n \n\xffX\n";
     EXPECT_EQ(journalPlanBytes(5, 4, {1, 0, ""}, "/a\nb", {0, 0}, {{" \n\xff", "X"}}),
               head + "plan " + checkSum(head) + "\n");
     EXPECT_EQ(journalEndRecord({2, 58, EEXIST, false, true}),

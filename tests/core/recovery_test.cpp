@@ -674,6 +674,52 @@ TEST_F(RecoveryTest, APutBackCutShortIsOfferedAndGoesOnWhereItWasCutInAChainOfNa
     }
 }
 
+// Undo puts back only the files the run renamed: a new name that holds another file since
+// (the user removed the renamed one and put another there) keeps it, and the box says which
+// rows were skipped. The same for the put back of the start-up box.
+TEST_F(RecoveryTest, APutBackRenamesOnlyTheFilesTheRunRenamed)
+{
+    for (const bool atStartUp : {false, true}) {
+        SCOPED_TRACE(atStartUp ? "start-up" : "Ctrl+Z");
+        startAfresh();
+        make({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+        if (atStartUp) {
+            // A run that died once it had renamed every row, its journal naming each file.
+            std::vector<PlannedRename> plan = planRun(job({"a", "b", "c"}), "*");
+            struct stat st;
+            for (PlannedRename& row : plan) {
+                ASSERT_EQ(::stat(file(row.from).c_str(), &st), 0);
+                row.inode = st.st_ino;
+            }
+            ASSERT_EQ(::stat(dir().c_str(), &st), 0);
+            Journal dead(m_journal.directory(), kGoneProcess);
+            std::string path;
+            ASSERT_TRUE(
+                dead.begin(dir(), {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}, plan, path)
+                    .ok());
+            for (const PlannedRename& row : plan)
+                ASSERT_EQ(::rename(file(row.from).c_str(), file(row.to).c_str()), 0);
+        } else {
+            run(job({"a", "b", "c"}));
+        }
+        // Saved over by another program: a new file under the name.
+        ASSERT_TRUE(write("saved", "another"));
+        ASSERT_EQ(::rename(file("saved").c_str(), file("N0002").c_str()), 0);
+        m_prompter.answerNext(atStartUp ? kAnswerPutBack : kAnswerYes);
+        if (atStartUp) {
+            EXPECT_TRUE(recover());
+        } else {
+            EXPECT_TRUE(undo());
+        }
+        EXPECT_EQ(tree(), (Tree{{"a", "1"}, {"N0002", "another"}, {"c", "3"}}));
+        ASSERT_EQ(m_prompter.shown().size(), 2u);
+        EXPECT_EQ(m_prompter.shown()[1].text,
+                  "1 file was not put back: the name the run gave it holds another file now, "
+                  "which keeps it.\r\rN0002");
+        EXPECT_EQ(m_journal.read().entries.at(0).doneRows(), 0u);
+    }
+}
+
 // A put back the start-up box starts is journaled as Ctrl+Z's is: one cut short is found.
 TEST_F(RecoveryTest, APutBackFromTheStartUpBoxIsJournaledWithItsRows)
 {
