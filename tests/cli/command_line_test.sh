@@ -114,7 +114,9 @@ done
 
 # ---- In the window -------------------------------------------------------------------
 # Xvfb picks a free display itself and writes its number to fd 3 once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+# No key repeat: a loaded server must not turn the one Esc into several.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ardelay 60000 -arinterval 60000 \
+    3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do
     grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break

@@ -45,17 +45,31 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+check_no_key_repeat() { # the server of $DISPLAY repeats no key within a test's time
+    local delay
+    delay=$(xset q 2>/dev/null | sed -n 's/.*auto repeat delay: *\([0-9]*\).*/\1/p')
+    [ -n "$delay" ] && [ "$delay" -ge 60000 ] ||
+        fail "key repeat is not off on $DISPLAY (repeat delay '${delay}')"
+}
+
 start_display() { # start_display <width>x<height>: starts Xvfb and exports its DISPLAY
     local size=$1 number=""
     # Xvfb writes the number followed by a newline once it accepts connections; read -r
     # fails until the newline is there, so a half-written number is never taken.
     : >"$session/display"
+    # No key repeat on this server: on a loaded machine a key-up can wait long enough for the
+    # server to repeat the key ("DDDDDDDDDDOC" typed for "DOC"). Xvfb takes no "xset r off",
+    # so the first repeat comes after a minute (the longest delay XKB holds), longer than any
+    # key of a test is down.
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
+        -ardelay 60000 -arinterval 60000 \
         3>"$session/display" >"$session/xvfb.log" 2>&1 &
     xvfb_pid=$!
-    for _ in $(seq 1 100); do
+    # Up to 30 s: a busy machine starts a server slowly, and nothing is tested before it.
+    for _ in $(seq 1 300); do
         if read -r number <"$session/display" 2>/dev/null && [[ $number =~ ^[0-9]+$ ]]; then
             export DISPLAY=":$number"
+            check_no_key_repeat
             return 0
         fi
         kill -0 "$xvfb_pid" 2>/dev/null || break
