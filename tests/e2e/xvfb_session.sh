@@ -361,12 +361,31 @@ sample_pixels() {
         awk 'NR > 1 { print substr($3, 1, 7) }'
 }
 
-# end_program <window>: Esc on the program's window must end it within five seconds, with
-# exit status 0.
+# wait_idle <seconds> <pid>: until the process has used no processor time for half a second
+# (its lists read, its work done), at most <seconds>. A test that sends a key the window
+# should take when idle waits for this first; on a loaded machine the work takes longer.
+wait_idle() {
+    local seconds=$1 pid=$2 last="" now quiet=0
+    for _ in $(seq 1 $((seconds * 10))); do
+        now=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null) || return 1
+        if [ "$now" = "$last" ]; then
+            quiet=$((quiet + 1))
+            [ "$quiet" -ge 5 ] && return 0
+        else
+            quiet=0
+        fi
+        last=$now
+        sleep 0.1
+    done
+    return 1
+}
+
+# end_program <window> [seconds]: Esc on the program's window must end it within five
+# seconds (or <seconds>: Esc during work quits once the work is done), with exit status 0.
 end_program() {
     xdotool windowfocus --sync "$1"
     xdotool key Escape
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 $((${2:-5} * 10))); do
         kill -0 "$app_pid" 2>/dev/null || break
         sleep 0.1
     done
