@@ -162,6 +162,11 @@ bool Journal::writerIsGone(const JournalEntry& entry) const
     return m_storage->processIsGone(entry.process);
 }
 
+bool Journal::processIsGone(const ProcessStamp& stamp) const
+{
+    return m_storage->processIsGone(stamp);
+}
+
 void Journal::prune() const
 {
     std::vector<std::string> names;

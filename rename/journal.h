@@ -85,6 +85,8 @@ public:
     // True when the process that wrote `entry` no longer runs: its run, if it has no end, was
     // interrupted.
     bool writerIsGone(const JournalEntry& entry) const;
+    // True when the process of `stamp` no longer runs.
+    bool processIsGone(const ProcessStamp& stamp) const;
 
 private:
     FsStatus append(const std::string& path, const std::string& record);

@@ -446,12 +446,15 @@ bool refused(const Journal::Contents& contents, const Journal& journal, Prompter
     return true;
 }
 
-// A run still going or being recovered in another instance of the program is that one's.
+// A run still going or being put back in another instance of the program is that one's (its
+// lock says so too; the process is asked as well for a writer that took no lock).
 bool needsRecovery(const JournalEntry& entry, const Journal& journal)
 {
     if (!entry.end)
         return journal.writerIsGone(entry);
-    return entry.putBackInterrupted.has_value();
+    return entry.putBackInterrupted &&
+           (!entry.putBackInterrupted->described ||
+            journal.processIsGone(entry.putBackInterrupted->process));
 }
 
 } // namespace

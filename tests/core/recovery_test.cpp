@@ -15,7 +15,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -807,6 +809,52 @@ TEST_F(RecoveryTest, TwoInstancesNeverRecoverOneJournalBothWays)
     EXPECT_TRUE(contents.damaged.empty()) << contents.damaged.at(0).reason;
     ASSERT_EQ(contents.entries.size(), 1u);
     EXPECT_EQ(contents.entries[0].doneRows(), 0u);
+}
+
+// Two instances renaming the same files in one directory at once, each with its own journal
+// lock: each stops at its first failure (the file the other took), no file is lost or under
+// two names, and each journal can then be put back.
+TEST_F(RecoveryTest, TwoInstancesRenamingInOneDirectoryAtOnceLoseNothing)
+{
+    Tree original;
+    std::vector<std::string> rows;
+    for (int i = 0; i < 300; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%03d", i);
+        rows.push_back(name);
+        original[name] = std::to_string(i);
+    }
+    make(original);
+    RenameOutcome first, second;
+    Journal otherJournal(m_journal.directory());
+    std::thread other([&] {
+        RenameSession session(job(rows, "M"), "*");
+        session.run(*m_fs, &otherJournal);
+        second = session.outcome();
+    });
+    {
+        RenameSession session(job(rows, "N"), "*");
+        session.run(*m_fs, &m_journal);
+        first = session.outcome();
+    }
+    other.join();
+    const Tree now = tree();
+    ASSERT_EQ(now.size(), original.size());
+    std::multiset<std::string> before, after;
+    for (const auto& [name, content] : original)
+        before.insert(content);
+    for (const auto& [name, content] : now)
+        after.insert(content);
+    EXPECT_EQ(after, before);
+    EXPECT_LE(first.renamed + second.renamed, rows.size());
+    for (const RenameOutcome* o : {&first, &second})
+        EXPECT_TRUE(o->renamed == rows.size() || o->failed) << o->renamed;
+    // Both put back, newest first: every name as before.
+    m_prompter.answerNext(kAnswerYes);
+    m_prompter.answerNext(kAnswerYes);
+    undo();
+    undo();
+    EXPECT_EQ(tree(), original);
 }
 
 // A FIFO, a symbolic link or a directory named like a journal, or a journal of another user,
