@@ -29,7 +29,7 @@ int main(int argc, char** argv)
         std::fputs(quillet::versionText().c_str(), stdout);
         return 0;
     case quillet::CommandLine::Action::Error:
-        std::fprintf(stderr, "quillet: %s\n", command.error.c_str());
+        std::fprintf(stderr, "quillet: %s\n", quillet::terminalLine(command.error).c_str());
         return quillet::kUsageExit;
     case quillet::CommandLine::Action::Run:
         break;
@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     if (!command.directory.empty()) {
         const std::string error = quillet::enterStartDirectory(command.directory);
         if (!error.empty()) {
-            std::fprintf(stderr, "quillet: %s\n", error.c_str());
+            std::fprintf(stderr, "quillet: %s\n", quillet::terminalLine(error).c_str());
             return quillet::kUsageExit;
         }
     }

@@ -27,6 +27,7 @@
 #include "platform/allocator.h"
 #include "platform/file_system.h"
 #include "rename/journal.h"
+#include "rename/rename_session.h"
 #include "rename/target_names.h"
 #include "support/forwarding_file_system.h"
 #include "support/readdir_baseline.h"
@@ -411,6 +412,26 @@ void BM_ConfirmRun(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The check a confirm makes before its run, alone: the directory read and the plan followed
+// through it, on the same directory and rows as BM_ConfirmRun, for its share of that run.
+void BM_ClashCheck(benchmark::State& state)
+{
+    ConfirmBed& bed = confirmBedFor(int(state.range(0)));
+    std::vector<std::string> rows = bed.sets.names(bed.sets.onDisk());
+    RenameSession session(
+        RenameJob{bed.dir.path(), std::move(rows),
+                  std::string(1, testing::NameSets::kPrefix[1 - bed.sets.onDisk()]), "00000", "1",
+                  std::nullopt},
+        "*");
+    for (auto _ : state) {
+        if (session.check(bed.fs)) {
+            state.SkipWithError("the check found a clash in a run that has none");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_RenameSyscallBaseline(benchmark::State& state)
 {
     testing::runRenameSyscallBaseline(state, confirmBedFor(int(state.range(0))).sets);
@@ -427,8 +448,13 @@ BENCHMARK(BM_AddAllShift)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_AddAllShiftAgain)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EraseAllShift)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDirectory)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConfirmRun)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RenameSyscallBaseline)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConfirmRun)->Arg(10000)->Arg(kNames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClashCheck)->Arg(10000)->Arg(kNames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenameSyscallBaseline)
+    ->Arg(10000)
+    ->Arg(kNames)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_DirectoryChange)->Arg(kNames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReaddirMatchBaseline)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
 

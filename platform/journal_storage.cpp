@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -50,6 +51,62 @@ std::int64_t nanoseconds(const timespec& t)
     return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+// Opens a journal file: only a regular file of the user's own, never through a link, and never
+// waiting in open() for a writer of a FIFO put where a journal should be.
+int openJournalFile(const std::string& path, int flags, int& err)
+{
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return -1;
+    }
+    struct stat st;
+    err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = EINVAL;
+    else if (st.st_uid != ::geteuid())
+        err = EPERM;
+    if (err != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+FsStatus readWhole(int fd, std::string& out)
+{
+    out.clear();
+    char buf[65536];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return failed(errno);
+        if (n == 0)
+            return FsStatus::success();
+        out.append(buf, std::size_t(n));
+        at += n;
+    }
+}
+
+class PosixJournalLock : public JournalLock
+{
+public:
+    explicit PosixJournalLock(int fd) : m_fd(fd) {}
+    ~PosixJournalLock() override { ::close(m_fd); }
+    PosixJournalLock(const PosixJournalLock&) = delete;
+    PosixJournalLock& operator=(const PosixJournalLock&) = delete;
+
+    FsStatus read(std::string& out) override { return readWhole(m_fd, out); }
+
+private:
+    int m_fd;
+};
+
 class PosixJournalStorage : public JournalStorage
 {
 public:
@@ -74,48 +131,89 @@ public:
             failedAt = dir;
             return failed(ENOTDIR);
         }
+        if (!checkPrivate(dir).empty()) {
+            failedAt = dir;
+            return failed(EPERM);
+        }
         return FsStatus::success();
+    }
+
+    std::string checkPrivate(const std::string& dir) override
+    {
+        struct stat st;
+        if (::stat(dir.c_str(), &st) != 0)
+            return {};
+        if (st.st_uid != ::geteuid())
+            return "belongs to another user";
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            return "can be written by other users";
+        return {};
     }
 
     FsStatus createSynced(const std::string& dir, const std::string& temporary,
                           const std::string& path, std::string_view bytes,
-                          std::string& failedAt) override
+                          std::string& failedAt, std::unique_ptr<JournalLock>& lock) override
     {
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = ::open(temporary.c_str(),
+                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             failedAt = temporary;
             return failed(errno);
         }
-        failedAt = path;
-        if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+        // Locked before it has its name: no other process ever finds it unlocked while this
+        // one lives.
+        failedAt = temporary;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0) {
             const int err = errno;
             ::close(fd);
             ::unlink(temporary.c_str());
             return failed(err);
         }
-        if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        if (::rename(temporary.c_str(), path.c_str()) != 0) {
             const int err = errno;
+            ::close(fd);
             ::unlink(temporary.c_str());
+            failedAt = path;
             return failed(err);
         }
         if (!syncDirectory(dir)) {
             const int err = errno;
             // Not known to be on disk: it must not be found later as if it were.
             ::unlink(path.c_str());
+            ::close(fd);
             failedAt = dir;
             return failed(err);
         }
         failedAt.clear();
+        lock = std::make_unique<PosixJournalLock>(fd);
         return FsStatus::success();
+    }
+
+    std::unique_ptr<JournalLock> lock(const std::string& path, FsStatus& status) override
+    {
+        int err = 0;
+        const int fd = openJournalFile(path, O_RDONLY, err);
+        if (fd < 0) {
+            status = failed(err);
+            return nullptr;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            status = failed(errno);
+            ::close(fd);
+            return nullptr;
+        }
+        status = FsStatus::success();
+        return std::make_unique<PosixJournalLock>(fd);
     }
 
     FsStatus append(const std::string& path, std::string_view bytes) override
     {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+        int err = 0;
+        const int fd = openJournalFile(path, O_WRONLY | O_APPEND, err);
         if (fd < 0)
-            return failed(errno);
+            return failed(err);
         const bool ok = writeAll(fd, bytes);
-        const int err = errno;
+        err = errno;
         ::close(fd);
         return ok ? FsStatus::success() : failed(err);
     }
@@ -123,24 +221,22 @@ public:
     FsStatus read(const std::string& path, std::string& out) override
     {
         out.clear();
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        int err = 0;
+        const int fd = openJournalFile(path, O_RDONLY, err);
         if (fd < 0)
-            return failed(errno);
-        char buf[65536];
-        ssize_t n;
-        while ((n = ::read(fd, buf, sizeof buf)) > 0)
-            out.append(buf, std::size_t(n));
-        const int err = errno;
+            return failed(err);
+        const FsStatus status = readWhole(fd, out);
         ::close(fd);
-        return n == 0 ? FsStatus::success() : failed(err);
+        return status;
     }
 
     FsStatus readTail(const std::string& path, std::size_t count, std::string& out) override
     {
         out.clear();
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        int err = 0;
+        const int fd = openJournalFile(path, O_RDONLY, err);
         if (fd < 0)
-            return failed(errno);
+            return failed(err);
         struct stat st;
         ssize_t n = -1;
         if (::fstat(fd, &st) == 0) {
@@ -148,7 +244,7 @@ public:
             const off_t from = std::max<off_t>(0, st.st_size - off_t(count));
             n = ::pread(fd, out.data(), count, from);
         }
-        const int err = errno;
+        err = errno;
         ::close(fd);
         if (n < 0) {
             out.clear();
@@ -193,13 +289,19 @@ public:
     {
         // Local file systems stamp a file with the kernel's coarse clock, which lags the clock
         // `now` reads by up to a tick (4 ms at 250 Hz): a file made within that tick of `ns`
-        // would look older than `ns`. A clock set back meanwhile is not waited out, and a file
-        // system that stamps with a clock of its own (a server's) is beyond this.
-        for (int waited = 0; waited < 100; ++waited) {
+        // would look older than `ns`. Once the coarse clock has passed `ns`, every file made
+        // is stamped at `ns` or later, and every file made before `ns` was read is stamped
+        // before it, whichever clock stamped it (a kernel with fine-grained file times hands
+        // out finer ones, never below the coarse clock): the comparison with `ns` cannot be
+        // turned by a tick either way. A clock set back meanwhile is not waited out for
+        // long, and a file system that stamps with a clock of its own (a server's) is beyond
+        // this; either way a reservation then looks older and is left, never a user's file
+        // removed.
+        for (int waited = 0; waited < 200; ++waited) {
             timespec coarse{};
             if (::clock_gettime(CLOCK_REALTIME_COARSE, &coarse) != 0 || nanoseconds(coarse) >= ns)
                 return;
-            const timespec step{0, 1000000};
+            const timespec step{0, 500000};
             ::nanosleep(&step, nullptr);
         }
     }

@@ -6,11 +6,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quillet {
+
+// A journal file held open under an exclusive advisory lock: one process at a time runs,
+// recovers or puts back the run of a journal. The lock goes with the process, so a run that
+// dies frees its journal for the next start.
+class JournalLock
+{
+public:
+    virtual ~JournalLock() = default;
+    // The whole file, read through the locked descriptor.
+    virtual FsStatus read(std::string& out) = 0;
+};
 
 // What the journal of the rename runs asks of the operating system: a directory of small
 // files, each written whole and synced once, appended to, read, listed, renamed and removed;
@@ -22,22 +34,35 @@ public:
     virtual ~JournalStorage() = default;
 
     // Makes `dir` and every missing parent, each private to the user. On failure `failedAt`
-    // names the directory that could not be made or is not one.
+    // names the directory that could not be made or is not one; a directory that is not the
+    // user's own (see checkPrivate) fails with EPERM.
     virtual FsStatus makePrivateDirectory(const std::string& dir, std::string& failedAt) = 0;
+
+    // Why `dir` is not to be trusted with journals (it belongs to another user, or another
+    // user may write in it, so a journal in it may say anything), or empty when it is the
+    // user's own or does not exist.
+    virtual std::string checkPrivate(const std::string& dir) = 0;
 
     // Puts `bytes` at `path`, a new file of the directory `dir`, whole and on disk, or leaves
     // nothing: written and synced under `temporary` (made exclusively, private to the user),
     // renamed to `path`, and the directory synced. On failure `failedAt` names what failed:
     // `temporary` when it cannot be made, `path` when the bytes did not get there, `dir` when
-    // the directory could not be synced (the file is then removed again).
+    // the directory could not be synced (the file is then removed again). The file is locked
+    // before it is given its name, and stays locked while `lock` lives.
     virtual FsStatus createSynced(const std::string& dir, const std::string& temporary,
                                   const std::string& path, std::string_view bytes,
-                                  std::string& failedAt) = 0;
+                                  std::string& failedAt, std::unique_ptr<JournalLock>& lock) = 0;
+
+    // Locks the journal at `path`, without waiting: EWOULDBLOCK while another holds it. Only a
+    // regular file of the user's own is opened (see read).
+    virtual std::unique_ptr<JournalLock> lock(const std::string& path, FsStatus& status) = 0;
 
     // Appends `bytes` to the file at `path` in one write, without syncing it.
     virtual FsStatus append(const std::string& path, std::string_view bytes) = 0;
 
-    // The whole file at `path`, or only its last `count` bytes.
+    // The whole file at `path`, or only its last `count` bytes. Only a regular file is read,
+    // never through a symbolic link, and never one that blocks when opened (a FIFO): EINVAL
+    // for anything else; EPERM for a file of another user.
     virtual FsStatus read(const std::string& path, std::string& out) = 0;
     virtual FsStatus readTail(const std::string& path, std::size_t count, std::string& out) = 0;
 
@@ -50,7 +75,7 @@ public:
     // The time, in ns since the epoch.
     virtual std::int64_t now() = 0;
     // Returns once every file made from then on is stamped with a status-change time not
-    // before `ns`, as far as the system can say (see the POSIX one).
+    // before `ns`, a time `now` gave, as far as the system can say (see the POSIX one).
     virtual void waitForFileTimes(std::int64_t ns) = 0;
 
     virtual bool processIsGone(const ProcessStamp& stamp) = 0;

@@ -57,6 +57,38 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
     return result;
 }
 
+std::string terminalLine(std::string_view message)
+{
+    std::string line;
+    line.reserve(message.size());
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\n':
+            line += "\\n";
+            break;
+        case '\t':
+            line += "\\t";
+            break;
+        case '\r':
+            line += "\\r";
+            break;
+        case '\\':
+            line += "\\\\";
+            break;
+        default:
+            if (byte < 0x20 || byte == 0x7f) {
+                const char octal[] = {'\\', char('0' + (byte >> 6)), char('0' + ((byte >> 3) & 7)),
+                                      char('0' + (byte & 7))};
+                line.append(octal, sizeof octal);
+            } else {
+                line += c;
+            }
+        }
+    }
+    return line;
+}
+
 std::string helpText()
 {
     return "Usage: quillet [OPTION]... [DIRECTORY]\n"

@@ -33,6 +33,11 @@ inline constexpr int kUsageExit = 2;
 // ends the program (help, version or a mistake) decides; after "--" everything is a name.
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
+// `message` as one line for a terminal: control bytes (a newline, an escape sequence's ESC)
+// written as C escapes (\n, \t, \r, \033, ...) and a backslash doubled, so that a name can
+// neither break the line nor drive the terminal. Other bytes, non-UTF-8 ones too, pass.
+std::string terminalLine(std::string_view message);
+
 std::string helpText();
 std::string versionText();
 

@@ -1,6 +1,7 @@
 #include "rename/journal.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace quillet {
 
@@ -20,10 +21,11 @@ Journal::Journal(std::string directory, ProcessStamp self, JournalStorage& stora
 }
 
 FsStatus Journal::begin(const std::string& dir, DirectoryIdentity identity,
-                        const std::vector<PlannedRename>& plan, std::string& path)
+                        const std::vector<PlannedRename>& plan, std::string& path,
+                        std::unique_ptr<JournalLock>* lock)
 {
     const std::int64_t startedNs = m_storage->now();
-    const std::string text = journalPlanBytes(startedNs, m_self, dir, identity, plan);
+    const std::string text = journalPlanBytes(startedNs, startedNs, m_self, dir, identity, plan);
 
     std::string failedAt;
     if (FsStatus status = m_storage->makePrivateDirectory(m_directory, failedAt); !status.ok()) {
@@ -37,7 +39,9 @@ FsStatus Journal::begin(const std::string& dir, DirectoryIdentity identity,
     // known to be on disk is removed again: the run must not start, and the journal must not
     // be offered later for a run that never was.
     const std::string temporary = m_directory + "/" + journalTemporaryName(startedNs, m_self.pid);
-    if (FsStatus status = m_storage->createSynced(m_directory, temporary, path, text, failedAt);
+    std::unique_ptr<JournalLock> held;
+    if (FsStatus status =
+            m_storage->createSynced(m_directory, temporary, path, text, failedAt, held);
         !status.ok()) {
         path = failedAt;
         return status;
@@ -46,6 +50,8 @@ FsStatus Journal::begin(const std::string& dir, DirectoryIdentity identity,
     // The run's reservations are told from a user's empty files by being no older than the
     // start: the first one may be made at once.
     m_storage->waitForFileTimes(startedNs);
+    if (lock)
+        *lock = std::move(held);
     return FsStatus::success();
 }
 
@@ -63,9 +69,16 @@ FsStatus Journal::recordEnd(const std::string& path, const JournalEnd& end)
     return append(path, journalEndRecord(end));
 }
 
-FsStatus Journal::recordPutBackStart(const std::string& path)
+FsStatus Journal::recordPutBackStart(const std::string& path, std::size_t rows)
 {
-    return append(path, journalPutBackStartRecord());
+    JournalPutBack putBack;
+    putBack.rows = rows;
+    putBack.process = m_self;
+    putBack.reservationsFromNs = m_storage->now();
+    const FsStatus status = append(path, journalPutBackStartRecord(putBack));
+    // As for a run: its reservations are the empty files stamped no earlier than that.
+    m_storage->waitForFileTimes(putBack.reservationsFromNs);
+    return status;
 }
 
 FsStatus Journal::recordPutBack(const std::string& path, std::size_t rowsLeft)
@@ -76,6 +89,9 @@ FsStatus Journal::recordPutBack(const std::string& path, std::size_t rowsLeft)
 Journal::Contents Journal::read() const
 {
     Contents contents;
+    contents.refused = m_storage->checkPrivate(m_directory);
+    if (!contents.refused.empty())
+        return contents;
     for (const std::string& name : m_storage->names(m_directory)) {
         const std::string path = m_directory + "/" + name;
         if (isTemporaryJournalFileName(name)) {
@@ -90,10 +106,21 @@ Journal::Contents Journal::read() const
         std::string bytes;
         std::string reason;
         std::optional<JournalEntry> entry;
-        if (!m_storage->read(path, bytes).ok())
+        if (const FsStatus status = m_storage->read(path, bytes); !status.ok()) {
+            if (status.sysErrno == EINVAL || status.sysErrno == EPERM || status.sysErrno == ELOOP) {
+                if (std::find(m_foreignTold.begin(), m_foreignTold.end(), path) ==
+                    m_foreignTold.end()) {
+                    m_foreignTold.push_back(path);
+                    contents.foreign.push_back(
+                        {path, status.sysErrno == EPERM ? "it belongs to another user"
+                                                        : "it is not a regular file"});
+                }
+                continue;
+            }
             reason = "it cannot be read";
-        else
+        } else {
             entry = parseJournal(bytes, reason);
+        }
         if (!entry) {
             contents.damaged.push_back({path, reason});
             continue;
@@ -102,6 +129,26 @@ Journal::Contents Journal::read() const
         contents.entries.push_back(std::move(*entry));
     }
     return contents;
+}
+
+std::unique_ptr<JournalLock> Journal::lock(const std::string& path) const
+{
+    FsStatus status;
+    return m_storage->lock(path, status);
+}
+
+std::optional<JournalEntry> Journal::reread(JournalLock& lock, const std::string& path,
+                                            std::string& reason) const
+{
+    std::string bytes;
+    if (!lock.read(bytes).ok()) {
+        reason = "it cannot be read";
+        return std::nullopt;
+    }
+    std::optional<JournalEntry> entry = parseJournal(bytes, reason);
+    if (entry)
+        entry->path = path;
+    return entry;
 }
 
 void Journal::setAside(const std::string& path) const
@@ -113,6 +160,11 @@ void Journal::setAside(const std::string& path) const
 bool Journal::writerIsGone(const JournalEntry& entry) const
 {
     return m_storage->processIsGone(entry.process);
+}
+
+bool Journal::processIsGone(const ProcessStamp& stamp) const
+{
+    return m_storage->processIsGone(stamp);
 }
 
 void Journal::prune() const
@@ -131,6 +183,12 @@ void Journal::prune() const
         // Only the tail is read, so that removing an old journal of a large run costs no
         // more than a small one.
         std::string tail;
+        // One another process is working on stays: its lock is held while it is removed
+        // from under it.
+        FsStatus status;
+        const std::unique_ptr<JournalLock> held = m_storage->lock(path, status);
+        if (!held && !isDamagedJournalFileName(names[i]))
+            continue;
         if (isDamagedJournalFileName(names[i]) ||
             (m_storage->readTail(path, kJournalTailBytes, tail).ok() &&
              journalTailIsFinished(tail)))

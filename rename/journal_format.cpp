@@ -11,23 +11,30 @@ namespace quillet {
 // a hash of all of it. Every record appended later is one line ending in its own hash. A
 // journal is whole only up to its last whole record; anything less is damage.
 //
-//   quillet-journal 1
+//   quillet-journal 2
 //   started <ns since the epoch>
+//   reservations <ns since the epoch: a file the run made is stamped no earlier>
 //   process <pid> <start ticks> <boot id>
 //   directory <device> <inode> <length>
 //   <directory bytes>
 //   rows <count>
-//   <length of old> <length of new>
+//   <length of old> <length of new> <inode of the file, 0 when not known>
 //   <old bytes><new bytes>
 //   ...
 //   plan <hash>
 //   end <done> <code> <errno> <stopped> <recovered> <hash>
-//   putback-start <hash>
+//   putback-start <rows> <pid> <start ticks> <boot id> <coarse ns> <hash>
 //   putback <rows left> <hash>
+//
+// The first version had no "reservations" line, no inodes and a bare "putback-start <hash>".
 
 namespace {
 
-constexpr std::string_view kMagic = "quillet-journal 1\n";
+constexpr std::string_view kMagic = "quillet-journal 2\n";
+constexpr std::string_view kFirstMagic = "quillet-journal 1\n";
+// The fewest bytes a row of the plan takes: "1 1\n", two names of one byte, "\n" (the first
+// version; the second also has an inode).
+constexpr std::size_t kSmallestRowBytes = 7;
 constexpr std::string_view kSuffix = ".journal";
 constexpr std::string_view kDamagedSuffix = ".journal.damaged";
 constexpr std::string_view kTemporarySuffix = ".journal.tmp";
@@ -64,6 +71,19 @@ bool startsWith(std::string_view s, std::string_view prefix)
 bool endsWith(std::string_view s, std::string_view suffix)
 {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// What a row may name: one entry of the run's directory, nothing that leads out of it.
+bool isPlainName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+std::string processText(const ProcessStamp& process)
+{
+    return std::to_string(process.pid) + " " + std::to_string(process.startTicks) + " " +
+           (process.bootId.empty() ? std::string("-") : process.bootId);
 }
 
 // Reads a journal file front to back; every step fails on what is not exactly there.
@@ -103,6 +123,7 @@ public:
     }
 
     std::string_view consumed() const { return m_bytes.substr(0, m_pos); }
+    std::size_t left() const { return m_bytes.size() - m_pos; }
 
 private:
     std::string_view m_bytes;
@@ -133,6 +154,16 @@ template <typename T> bool number(std::string_view text, T& out)
         return false;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+// A process stamp from three fields of a line, from `at` on.
+bool processFields(const std::vector<std::string_view>& f, std::size_t at, ProcessStamp& out)
+{
+    if (!number(f[at], out.pid) || !number(f[at + 1], out.startTicks) ||
+        (f[at + 2] != "-" && !isBootId(f[at + 2])))
+        return false;
+    out.bootId = f[at + 2] == "-" ? std::string() : std::string(f[at + 2]);
+    return true;
 }
 
 bool flag(std::string_view text, bool& out)
@@ -180,27 +211,29 @@ std::size_t JournalEntry::doneRows() const
     return end ? end->done : 0;
 }
 
-std::string journalPlanBytes(std::int64_t startedNs, const ProcessStamp& process,
-                             const std::string& directory, DirectoryIdentity identity,
-                             const std::vector<PlannedRename>& plan)
+std::string journalPlanBytes(std::int64_t startedNs, std::int64_t reservationsFromNs,
+                             const ProcessStamp& process, const std::string& directory,
+                             DirectoryIdentity identity, const std::vector<PlannedRename>& plan)
 {
     std::string text(kMagic);
     text += "started " + std::to_string(startedNs) + "\n";
-    text += "process " + std::to_string(process.pid) + " " + std::to_string(process.startTicks) +
-            " " + (process.bootId.empty() ? std::string("-") : process.bootId) + "\n";
+    text += "reservations " + std::to_string(reservationsFromNs) + "\n";
+    text += "process " + processText(process) + "\n";
     text += "directory " + std::to_string(identity.device) + " " + std::to_string(identity.inode) +
             " " + std::to_string(directory.size()) + "\n" + directory + "\n";
     text += "rows " + std::to_string(plan.size()) + "\n";
     std::size_t size = text.size();
     for (const PlannedRename& row : plan)
-        size += row.from.size() + row.to.size() + 24;
+        size += row.from.size() + row.to.size() + 45;
     text.reserve(size + 32);
-    char lengths[48];
+    char lengths[72];
     for (const PlannedRename& row : plan) {
         // to_chars, not snprintf: this line is written for every row of every run.
         char* end = std::to_chars(lengths, lengths + 20, row.from.size()).ptr;
         *end++ = ' ';
         end = std::to_chars(end, end + 20, row.to.size()).ptr;
+        *end++ = ' ';
+        end = std::to_chars(end, end + 20, row.inode).ptr;
         *end++ = '\n';
         text.append(lengths, end);
         text += row.from;
@@ -219,9 +252,11 @@ std::string journalEndRecord(const JournalEnd& end)
                   (end.stopped ? "1" : "0") + " " + (end.recovered ? "1" : "0"));
 }
 
-std::string journalPutBackStartRecord()
+std::string journalPutBackStartRecord(const JournalPutBack& putBack)
 {
-    return record("putback-start");
+    return record("putback-start " + std::to_string(putBack.rows) + " " +
+                  processText(putBack.process) + " " +
+                  std::to_string(putBack.reservationsFromNs));
 }
 
 std::string journalPutBackRecord(std::size_t rowsLeft)
@@ -235,16 +270,20 @@ std::optional<JournalEntry> parseJournal(std::string_view bytes, std::string& re
     JournalEntry entry;
     std::string_view line;
     std::vector<std::string_view> f;
-    if (!in.literal(kMagic))
+    const bool first = in.literal(kFirstMagic);
+    if (!first && !in.literal(kMagic))
         return damage(reason, "not a journal of this program, or of another version");
     if (!in.line(line) || !fields(line, 2, f) || f[0] != "started" ||
         !number(f[1], entry.startedNs))
         return damage(reason, "no start time");
+    // The first version compared file times with the start itself.
+    entry.reservationsFromNs = entry.startedNs;
+    if (!first && (!in.line(line) || !fields(line, 2, f) || f[0] != "reservations" ||
+                   !number(f[1], entry.reservationsFromNs)))
+        return damage(reason, "no time of the reservations");
     if (!in.line(line) || !fields(line, 4, f) || f[0] != "process" ||
-        !number(f[1], entry.process.pid) || !number(f[2], entry.process.startTicks) ||
-        (f[3] != "-" && !isBootId(f[3])))
+        !processFields(f, 1, entry.process))
         return damage(reason, "no process");
-    entry.process.bootId = f[3] == "-" ? std::string() : std::string(f[3]);
     std::size_t length = 0;
     std::string_view name;
     if (!in.line(line) || !fields(line, 4, f) || f[0] != "directory" ||
@@ -254,18 +293,22 @@ std::optional<JournalEntry> parseJournal(std::string_view bytes, std::string& re
         return damage(reason, "no directory");
     entry.directory = std::string(name);
     std::size_t rows = 0;
+    // A count the bytes left cannot hold is damage before anything is reserved for it.
     if (!in.line(line) || !fields(line, 2, f) || f[0] != "rows" || !number(f[1], rows) ||
-        rows > bytes.size())
+        rows > in.left() / kSmallestRowBytes)
         return damage(reason, "no row count");
     entry.plan.reserve(rows);
     for (std::size_t row = 0; row < rows; ++row) {
         std::size_t fromLength = 0, toLength = 0;
+        std::uint64_t inode = 0;
         std::string_view from, to;
-        if (!in.line(line) || !fields(line, 2, f) || !number(f[0], fromLength) ||
-            !number(f[1], toLength) || !in.bytes(fromLength, from) || !in.bytes(toLength, to) ||
-            !in.literal("\n"))
+        if (!in.line(line) || !fields(line, first ? 2 : 3, f) || !number(f[0], fromLength) ||
+            !number(f[1], toLength) || (!first && !number(f[2], inode)) ||
+            !in.bytes(fromLength, from) || !in.bytes(toLength, to) || !in.literal("\n"))
             return damage(reason, "row " + std::to_string(row + 1) + " is cut short");
-        entry.plan.push_back({std::string(from), std::string(to)});
+        if (!isPlainName(from) || !isPlainName(to))
+            return damage(reason, "row " + std::to_string(row + 1) + " names no file of its directory");
+        entry.plan.push_back({std::string(from), std::string(to), inode});
     }
     const std::string_view planned = in.consumed();
     if (!in.line(line) || line != "plan " + hex(fnv1a(planned)))
@@ -287,17 +330,29 @@ std::optional<JournalEntry> parseJournal(std::string_view bytes, std::string& re
                 return damage(reason, "a damaged end record");
             end.code = std::int32_t(code);
             entry.end = end;
-        } else if (*text == "putback-start") {
+        } else if (*text == "putback-start" && first) {
             if (!entry.end)
                 return damage(reason, "a put back of a run that has not ended");
-            entry.putBackInterrupted = true;
+            JournalPutBack putBack;
+            putBack.rows = entry.doneRows();
+            putBack.described = false;
+            entry.putBackInterrupted = putBack;
+        } else if (startsWith(*text, "putback-start ") && !first) {
+            JournalPutBack putBack;
+            if (!fields(*text, 6, f) || !number(f[1], putBack.rows) ||
+                !processFields(f, 2, putBack.process) ||
+                !number(f[5], putBack.reservationsFromNs))
+                return damage(reason, "a damaged put-back record");
+            if (!entry.end || putBack.rows > entry.doneRows())
+                return damage(reason, "a put back of rows that were not renamed");
+            entry.putBackInterrupted = putBack;
         } else if (startsWith(*text, "putback ")) {
             std::size_t left = 0;
             if (!fields(*text, 2, f) || !number(f[1], left) || !entry.end ||
                 left > entry.doneRows())
                 return damage(reason, "a damaged put-back record");
             entry.putBackTo = left;
-            entry.putBackInterrupted = false;
+            entry.putBackInterrupted.reset();
         } else {
             return damage(reason, "an unknown record");
         }

@@ -28,11 +28,30 @@ struct JournalEnd
     bool operator==(const JournalEnd&) const = default;
 };
 
+// A put back of a journal's rows, as its start record says: rows 0 .. rows-1 are renamed back,
+// the last first, by the process `process`. A file it reserves a name with is stamped no
+// earlier than `reservationsFromNs`.
+struct JournalPutBack
+{
+    std::size_t rows = 0;
+    ProcessStamp process;
+    std::int64_t reservationsFromNs = 0;
+    // False for a put back recorded by the first version of the journal, which says none of
+    // the above: how far it came can then only be guessed.
+    bool described = true;
+
+    bool operator==(const JournalPutBack&) const = default;
+};
+
 // One journal as read back from its file.
 struct JournalEntry
 {
     std::string path; // the journal file
     std::int64_t startedNs = 0;
+    // A file the run made is stamped no earlier than this, and one made before it began is
+    // stamped earlier (the journal waits for the file clock to pass it before the first
+    // rename).
+    std::int64_t reservationsFromNs = 0;
     ProcessStamp process;
     std::string directory;
     DirectoryIdentity identity;
@@ -41,25 +60,27 @@ struct JournalEntry
     // Rows still carrying their new names after the last put back, when there was one.
     std::optional<std::size_t> putBackTo;
     // A put back started and has not recorded how it ended.
-    bool putBackInterrupted = false;
+    std::optional<JournalPutBack> putBackInterrupted;
 
     // Rows the disk had renamed by the time the last record was written.
     std::size_t doneRows() const;
 };
 
 // The start of a journal: its header and the whole plan, ending in the plan's check sum.
-std::string journalPlanBytes(std::int64_t startedNs, const ProcessStamp& process,
+std::string journalPlanBytes(std::int64_t startedNs, std::int64_t reservationsFromNs,
+                             const ProcessStamp& process,
                              const std::string& directory, DirectoryIdentity identity,
                              const std::vector<PlannedRename>& plan);
 
 // The records appended to it later, one line each.
 std::string journalEndRecord(const JournalEnd& end);
-std::string journalPutBackStartRecord();
+std::string journalPutBackStartRecord(const JournalPutBack& putBack);
 std::string journalPutBackRecord(std::size_t rowsLeft);
 
 // Parses the bytes of a journal file. Any fault (a cut at any byte inside a record, a flipped
-// byte, a count that does not fit) gives nothing and says why in `reason`: a journal is only
-// ever followed when every record of it is whole.
+// byte, a count that does not fit, a row whose name is no plain file name) gives nothing and
+// says why in `reason`: a journal is only ever followed when every record of it is whole.
+// Journals of the first version are read too.
 std::optional<JournalEntry> parseJournal(std::string_view bytes, std::string& reason);
 
 // How much of the end of a journal file journalTailIsFinished needs.

@@ -55,6 +55,19 @@ std::unique_ptr<DirectoryHandle> openRunDirectory(FileSystem& fs, const JournalE
 
 void explain(const RowsOutcome& outcome, Prompter& prompter)
 {
+    if (!outcome.skipped.empty()) {
+        std::string text = std::to_string(outcome.skipped.size()) +
+                           (outcome.skipped.size() == 1 ? " file was" : " files were") +
+                           " not put back: the name the run gave " +
+                           (outcome.skipped.size() == 1 ? "it" : "them") +
+                           " holds another file now, which keeps it.\r";
+        constexpr std::size_t kShown = 10;
+        for (std::size_t i = 0; i < outcome.skipped.size() && i < kShown; ++i)
+            text += "\r" + outcome.skipped[i];
+        if (outcome.skipped.size() > kShown)
+            text += "\r... and " + std::to_string(outcome.skipped.size() - kShown) + " more";
+        prompter.show(kProgramTitle, text, kStyleExclamationOk);
+    }
     if (outcome.failed)
         explainFailure(outcome.error, prompter);
 }
@@ -151,12 +164,13 @@ DiskProgress readProgress(DirectoryHandle& dir, const JournalEntry& entry)
     };
 
     // What the run reserves a name with: an empty file of its own, made with O_EXCL after its
-    // journal began (the journal sees to it that such a file is stamped no earlier than its
-    // start) and never given a second name. A user's empty file there, which is what stops
-    // the run at that row, is older, or has another name too; either way it stays. One the
+    // journal began (the journal sees to it that such a file is stamped no earlier than the
+    // time it records for the reservations, and a file made before it earlier) and never
+    // given a second name. A user's empty file there, which is what stops the run at that
+    // row, is older, or has another name too; either way it stays. One the
     // user made since, with one name, cannot be told apart.
     const auto reservedNow = [&](const EntryFacts& f) {
-        return f.regular && f.size == 0 && f.links == 1 && f.changedNs >= entry.startedNs;
+        return f.regular && f.size == 0 && f.links == 1 && f.changedNs >= entry.reservationsFromNs;
     };
     // What a row's old name holds, looked up once: the row above asks first, then the loop.
     std::size_t knownRow = plan.size();
@@ -287,15 +301,20 @@ FsStatus tidyInterruptedRow(DirectoryHandle& dir, const JournalEntry& entry, Dis
 }
 
 RowsOutcome putBackRows(DirectoryHandle& dir, const std::vector<PlannedRename>& plan,
-                        std::size_t done, bool skipRowsBack)
+                        std::size_t done)
 {
     RowsOutcome outcome;
     outcome.rows = std::min(done, plan.size());
     while (outcome.rows > 0) {
         const PlannedRename& row = plan[outcome.rows - 1];
-        if (skipRowsBack && !factsOf(dir, row.to) && factsOf(dir, row.from)) {
-            --outcome.rows;
-            continue;
+        if (row.inode != 0) {
+            const std::optional<EntryFacts> now = factsOf(dir, row.to);
+            if (now && now->inode != row.inode) {
+                // Not the run's file: it keeps its name, and the run's is not there to put back.
+                outcome.skipped.push_back(row.to);
+                --outcome.rows;
+                continue;
+            }
         }
         // The same rename as the run's: a name taken again since is never overwritten.
         const FsStatus status = dir.renameNoReplace(row.to, row.from);
@@ -340,9 +359,65 @@ std::string startTimeText(std::int64_t startedNs)
     return buf;
 }
 
-bool recoverInterruptedRuns(FileSystem& fs, Journal& journal, Prompter& prompter)
+namespace {
+
+// A put back as a run of its own: rows rows-1 .. 0 of the run, each from its new name to its
+// old one. Its progress on disk reads as a run's does, chains of names included (each row of
+// it takes the name the row before it gave up).
+JournalEntry putBackAsRun(const JournalEntry& entry, const JournalPutBack& putBack)
 {
-    Journal::Contents contents = journal.read();
+    JournalEntry back;
+    back.path = entry.path;
+    back.startedNs = entry.startedNs;
+    back.reservationsFromNs = putBack.reservationsFromNs;
+    back.process = putBack.process;
+    back.directory = entry.directory;
+    back.identity = entry.identity;
+    const std::size_t rows = std::min(putBack.rows, entry.plan.size());
+    back.plan.reserve(rows);
+    for (std::size_t row = rows; row > 0; --row)
+        back.plan.push_back(
+            {entry.plan[row - 1].to, entry.plan[row - 1].from, entry.plan[row - 1].inode});
+    return back;
+}
+
+// Where a put back that was cut short stands, its interrupted row tidied: the rows of the run
+// that still carry their new names. Nothing, after a box, when the row cannot be tidied.
+std::optional<std::size_t> rowsStillRenamed(DirectoryHandle& dir, const JournalEntry& entry,
+                                            Prompter& prompter)
+{
+    const JournalPutBack& putBack = *entry.putBackInterrupted;
+    if (!putBack.described) {
+        // The first version did not say who put back, nor when: the rows whose new name is
+        // free and whose old name holds a file are taken as put back, from the last one up.
+        std::size_t rows = putBack.rows;
+        while (rows > 0 && !factsOf(dir, entry.plan[rows - 1].to) &&
+               factsOf(dir, entry.plan[rows - 1].from))
+            --rows;
+        return rows;
+    }
+    const JournalEntry back = putBackAsRun(entry, putBack);
+    DiskProgress progress = readProgress(dir, back);
+    const FsStatus tidied = tidyInterruptedRow(dir, back, progress);
+    if (!tidied.ok()) {
+        explainFailure(pendingError(tidied, back.plan[progress.done].from), prompter);
+        return std::nullopt;
+    }
+    return back.plan.size() - progress.done;
+}
+
+// Puts back rows `rows`-1 .. 0 of `entry`, journaled so that a cut one is found again.
+RowsOutcome putBackJournaled(DirectoryHandle& dir, Journal& journal, const JournalEntry& entry,
+                             std::size_t rows)
+{
+    journal.recordPutBackStart(entry.path, rows);
+    const RowsOutcome back = putBackRows(dir, entry.plan, rows);
+    journal.recordPutBack(entry.path, back.rows);
+    return back;
+}
+
+void reportUnusable(const Journal::Contents& contents, Journal& journal, Prompter& prompter)
+{
     for (const JournalDamage& damaged : contents.damaged) {
         prompter.show(kProgramTitle,
                       "The rename journal\r" + damaged.path + "\ris damaged (" + damaged.reason +
@@ -350,15 +425,97 @@ bool recoverInterruptedRuns(FileSystem& fs, Journal& journal, Prompter& prompter
                       kStyleExclamationOk);
         journal.setAside(damaged.path);
     }
+    if (!contents.foreign.empty()) {
+        std::string text = "These files among the rename journals were not read, and nothing "
+                           "was changed:\r";
+        for (const JournalDamage& foreign : contents.foreign)
+            text += "\r" + foreign.path + " (" + foreign.reason + ")";
+        prompter.show(kProgramTitle, text, kStyleExclamationOk);
+    }
+}
+
+bool refused(const Journal::Contents& contents, const Journal& journal, Prompter& prompter)
+{
+    if (contents.refused.empty())
+        return false;
+    prompter.show(kProgramTitle,
+                  "The directory of the rename journals\r" + journal.directory() + "\r" +
+                      contents.refused +
+                      ", so its journals were not used and no file was renamed.",
+                  kStyleExclamationOk);
+    return true;
+}
+
+// A run still going or being put back in another instance of the program is that one's (its
+// lock says so too; the process is asked as well for a writer that took no lock).
+bool needsRecovery(const JournalEntry& entry, const Journal& journal)
+{
+    if (!entry.end)
+        return journal.writerIsGone(entry);
+    return entry.putBackInterrupted &&
+           (!entry.putBackInterrupted->described ||
+            journal.processIsGone(entry.putBackInterrupted->process));
+}
+
+} // namespace
+
+bool recoverInterruptedRuns(FileSystem& fs, Journal& journal, Prompter& prompter)
+{
+    Journal::Contents contents = journal.read();
+    if (refused(contents, journal, prompter))
+        return false;
+    reportUnusable(contents, journal, prompter);
 
     bool changed = false;
     // Newest first: two interrupted runs in one directory are taken back in the reverse of
     // the order they were made.
     for (auto it = contents.entries.rbegin(); it != contents.entries.rend(); ++it) {
-        const JournalEntry& entry = *it;
-        // A run that still goes in another instance of the program is its own.
-        if (entry.end || !journal.writerIsGone(entry))
+        if (!needsRecovery(*it, journal))
             continue;
+        // One actor per journal: what it says is read again once it is held, and the
+        // directory only after that.
+        const std::unique_ptr<JournalLock> lock = journal.lock(it->path);
+        if (!lock)
+            continue;
+        std::string reason;
+        const std::optional<JournalEntry> held = journal.reread(*lock, it->path, reason);
+        if (!held) {
+            reportUnusable({{}, {{it->path, reason}}, {}, {}}, journal, prompter);
+            continue;
+        }
+        const JournalEntry& entry = *held;
+        if (!needsRecovery(entry, journal))
+            continue;
+        if (entry.end) {
+            // A put back cut short.
+            const std::unique_ptr<DirectoryHandle> dir =
+                openRunDirectory(fs, entry, "an interrupted put back", prompter);
+            if (!dir) {
+                journal.recordPutBack(entry.path, entry.putBackInterrupted->rows);
+                continue;
+            }
+            const std::optional<std::size_t> left = rowsStillRenamed(*dir, entry, prompter);
+            changed = true;
+            if (!left)
+                continue;
+            const std::size_t rows = entry.putBackInterrupted->rows;
+            const std::optional<int> answer = prompter.show(
+                kProgramTitle,
+                "Putting back a rename run in\r" + entry.directory + "\rof " +
+                    startTimeText(entry.startedNs) + " was interrupted after " +
+                    std::to_string(rows - *left) + " of " + countText(rows) +
+                    " had been put back.\r\r"
+                    "Yes: the other " +
+                    countText(*left) +
+                    " get their old names too.\r"
+                    "No: the files keep the names they have now.",
+                kStyleQuestionYesNo);
+            if (answer == kAnswerYes && *left > 0)
+                explain(putBackJournaled(*dir, journal, entry, *left), prompter);
+            else
+                journal.recordPutBack(entry.path, *left);
+            continue;
+        }
         const std::unique_ptr<DirectoryHandle> dir =
             openRunDirectory(fs, entry, "an interrupted rename run", prompter);
         if (!dir) {
@@ -393,10 +550,7 @@ bool recoverInterruptedRuns(FileSystem& fs, Journal& journal, Prompter& prompter
         changed = changed || tidies || progress.done > 0;
         if (choice == kAnswerPutBack) {
             journal.recordEnd(entry.path, recoveredEnd(progress.done));
-            journal.recordPutBackStart(entry.path);
-            const RowsOutcome back = putBackRows(*dir, entry.plan, progress.done, false);
-            journal.recordPutBack(entry.path, back.rows);
-            explain(back, prompter);
+            explain(putBackJournaled(*dir, journal, entry, progress.done), prompter);
         } else if (choice == kAnswerFinish) {
             const RowsOutcome finished = finishRows(*dir, entry.plan, progress.done);
             JournalEnd end = recoveredEnd(finished.rows);
@@ -421,21 +575,28 @@ std::string putBackText(std::size_t putBack)
 bool undoLastRun(FileSystem& fs, Journal& journal, Prompter& prompter, std::size_t* putBack)
 {
     const Journal::Contents contents = journal.read();
+    if (refused(contents, journal, prompter))
+        return false;
     auto newest = std::find_if(contents.entries.rbegin(), contents.entries.rend(),
                                [](const JournalEntry& e) { return e.end && e.doneRows() > 0; });
     if (newest == contents.entries.rend()) {
         prompter.show(kProgramTitle, "There is no rename run to put back.", kStyleExclamationOk);
         return false;
     }
-    const JournalEntry& entry = *newest;
-    const std::size_t done = entry.doneRows();
-    const std::optional<int> answer =
+    const std::unique_ptr<JournalLock> lock = journal.lock(newest->path);
+    std::string reason;
+    const std::optional<JournalEntry> held =
+        lock ? journal.reread(*lock, newest->path, reason) : std::nullopt;
+    if (!held || !held->end || held->doneRows() == 0) {
+        // Taken meanwhile by another instance of the program, which puts it back or has.
         prompter.show(kProgramTitle,
-                      "Put back the " + countText(done) + " renamed in\r" + entry.directory +
-                          "\ron " + startTimeText(entry.startedNs) + "?",
-                      kStyleQuestionYesNo);
-    if (answer != kAnswerYes)
+                      "The last rename run in\r" + newest->directory +
+                          "\ris being put back or recovered by another Quillet window. "
+                          "Nothing was changed.",
+                      kStyleExclamationOk);
         return false;
+    }
+    const JournalEntry& entry = *held;
     const std::unique_ptr<DirectoryHandle> dir =
         openRunDirectory(fs, entry, "the rename run", prompter);
     if (!dir) {
@@ -443,9 +604,29 @@ bool undoLastRun(FileSystem& fs, Journal& journal, Prompter& prompter, std::size
         journal.recordPutBack(entry.path, 0);
         return false;
     }
-    journal.recordPutBackStart(entry.path);
-    const RowsOutcome back = putBackRows(*dir, entry.plan, done, entry.putBackInterrupted);
-    journal.recordPutBack(entry.path, back.rows);
+    std::size_t done = entry.doneRows();
+    if (entry.putBackInterrupted) {
+        // Cut short: it goes on from the row it was cut in.
+        const std::optional<std::size_t> left = rowsStillRenamed(*dir, entry, prompter);
+        if (!left)
+            return true;
+        done = *left;
+        if (done == 0) {
+            journal.recordPutBack(entry.path, 0);
+            return true;
+        }
+    }
+    const std::optional<int> answer =
+        prompter.show(kProgramTitle,
+                      "Put back the " + countText(done) + " renamed in\r" + entry.directory +
+                          "\ron " + startTimeText(entry.startedNs) + "?",
+                      kStyleQuestionYesNo);
+    if (answer != kAnswerYes) {
+        if (entry.putBackInterrupted)
+            journal.recordPutBack(entry.path, done);
+        return entry.putBackInterrupted.has_value();
+    }
+    const RowsOutcome back = putBackJournaled(*dir, journal, entry, done);
     explain(back, prompter);
     if (putBack)
         *putBack = done - std::min(back.rows, done);

@@ -46,26 +46,32 @@ struct RowsOutcome
     std::size_t rows = 0; // put back: rows still renamed; finish: rows done in all
     bool failed = false;
     PendingError error;
+    // Put back: the new names of rows left as they are, because they hold another file than
+    // the one the run renamed (the user put another one there since).
+    std::vector<std::string> skipped;
 };
 
 // Renames rows done-1 .. 0 back to their old names, last first, with the no-replace rename,
-// stopping at the first failure. With `skipRowsBack`, a row whose old name holds a file and
-// whose new name none is taken as put back already (by a put back that was cut short).
+// stopping at the first failure. A row whose new name no longer holds the file the run gave
+// it (as far as its inode is known) is skipped, and listed.
 RowsOutcome putBackRows(DirectoryHandle& dir, const std::vector<PlannedRename>& plan,
-                        std::size_t done, bool skipRowsBack);
+                        std::size_t done);
 
 // Renames rows done .. end to their planned names, stopping at the first failure.
 RowsOutcome finishRows(DirectoryHandle& dir, const std::vector<PlannedRename>& plan,
                        std::size_t done);
 
 // At start-up: every journal whose run has no end and whose process is gone is offered to
-// the user, newest first (put back, finish, leave), and then closed, so it is asked once. A
-// damaged journal is reported and set aside, never followed. True when a directory changed.
+// the user, newest first (put back, finish, leave), and then closed, so it is asked once; so
+// is every put back cut short (put back the rest, or leave). A journal another process holds
+// is its own and not offered. A damaged journal is reported and set aside, never followed; a
+// state directory that is not the user's own is reported and nothing of it used. True when a
+// directory changed.
 bool recoverInterruptedRuns(FileSystem& fs, Journal& journal, Prompter& prompter);
 
-// Ctrl+Z: offers to put back the newest run that still has rows renamed. True when
-// something was put back (the lists are then read again); `putBack` then holds how many
-// files have their old names again.
+// Ctrl+Z: offers to put back the newest run that still has rows renamed, going on from where
+// a put back of it was cut. True when something was put back (the lists are then read again);
+// `putBack` then holds how many files got their old names again.
 bool undoLastRun(FileSystem& fs, Journal& journal, Prompter& prompter,
                  std::size_t* putBack = nullptr);
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,8 +19,15 @@ struct PlannedRename
 {
     std::string from;
     std::string to;
+    // The file the row renames, when known (0 when not): a put back renames only while the new
+    // name still holds it.
+    std::uint64_t inode = 0;
 
-    bool operator==(const PlannedRename&) const = default;
+    // The same names: what a plan is.
+    bool operator==(const PlannedRename& other) const
+    {
+        return from == other.from && to == other.to;
+    }
 };
 
 struct RenameOutcome

@@ -214,9 +214,16 @@ void RenameSession::run(FileSystem& fs, Journal* journal)
         openRunDirectory(fs, m_job.directory, m_job.listedDirectory, m_outcome);
     if (!dir)
         return;
+    // Held until the run's end is recorded: no other instance recovers a run that goes.
+    std::unique_ptr<JournalLock> journalLock;
     if (journal) {
-        const FsStatus status =
-            journal->begin(m_job.directory, dir->identity(), m_plan, m_journalPath);
+        // The journal names each row's file, so that a put back renames only what the run
+        // renamed.
+        EntryFacts facts;
+        for (PlannedRename& row : m_plan)
+            row.inode = dir->entryFacts(row.from, facts).ok() ? facts.inode : 0;
+        const FsStatus status = journal->begin(m_job.directory, dir->identity(), m_plan,
+                                               m_journalPath, &journalLock);
         if (!status.ok()) {
             m_journalFailed = true;
             m_journalErrno = status.sysErrno;
@@ -283,6 +290,10 @@ bool RenameSession::gaveHiddenNames() const
 
 std::string journalFailureText(int sysErrno, const std::string& path)
 {
+    if (sysErrno == EPERM)
+        return "The directory of the rename journals\r" + path +
+               "\rbelongs to another user or can be written by other users, so no file was "
+               "renamed.";
     return "The journal of the run could not be written, so no file was renamed.\r\r" +
            std::string(sysErrno != 0 ? std::strerror(sysErrno) : "Unknown error") + ".\r" + path;
 }

@@ -4,6 +4,7 @@
 #include "ui/fonts.h"
 #include "ui/text_box_accessible.h"
 #include "ui/twips.h"
+#include "ui/window_placement.h"
 
 #include <QFont>
 #include <QHideEvent>

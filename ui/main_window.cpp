@@ -42,6 +42,7 @@
 #include <numeric>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace quillet {
 
@@ -395,7 +396,14 @@ void MainWindow::runWork(const std::function<void()>& work)
     const bool pointerSet = cursor().shape() != Qt::ArrowCursor;
     if (!pointerSet)
         setCursor(Qt::WaitCursor);
-    BusyWork(nullptr, nullptr).run(work);
+    if (m_readingQuits) {
+        // The reading after a recovery or a put back: a user done with the window presses Esc
+        // at once, and it quits as in an idle window, once the lists are read.
+        BusyWork(m_quitButton, [this](BusyWork::StopKind) { m_quitAfterReading = true; })
+            .run(work);
+    } else {
+        BusyWork(nullptr, nullptr).run(work);
+    }
     if (!pointerSet)
         unsetCursor();
 }
@@ -692,9 +700,18 @@ void MainWindow::checkInterruptedRuns()
     if (!m_journal)
         return;
     if (recoverInterruptedRuns(m_fs, *m_journal, m_prompter))
-        readDirectory();
+        readAfterRecovery();
     // Without a window manager the keyboard would fall to the root window with the box gone.
     activateWindow();
+}
+
+void MainWindow::readAfterRecovery()
+{
+    m_readingQuits = true;
+    readDirectory();
+    m_readingQuits = false;
+    if (std::exchange(m_quitAfterReading, false))
+        quitProgram();
 }
 
 void MainWindow::undoRun()
@@ -703,9 +720,10 @@ void MainWindow::undoRun()
         return;
     std::size_t putBack = 0;
     if (undoLastRun(m_fs, *m_journal, m_prompter, &putBack)) {
-        readDirectory();
+        readAfterRecovery();
         // Replaces what the status line said of the run, Ctrl+Z included.
-        showResult(QString::fromStdString(putBackText(putBack)));
+        if (putBack > 0)
+            showResult(QString::fromStdString(putBackText(putBack)));
     }
     activateWindow();
 }

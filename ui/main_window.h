@@ -153,6 +153,11 @@ private:
     NamePreview m_preview;
     // QUIT or a close box during a run: the program ends once the run has stopped.
     bool m_quitAfterRun = false;
+    // The lists are being read again after a recovery or a put back, and a stop asked of
+    // that reading (Esc, QUIT, a close box) quits once it is done.
+    void readAfterRecovery();
+    bool m_readingQuits = false;
+    bool m_quitAfterReading = false;
     bool m_running = false;
     bool m_drivesStale = false; // the mount table changed during a run
     Journal* m_journal = nullptr;

@@ -40,11 +40,10 @@ std::optional<int> QtPrompter::show(const std::string& title, const std::string&
 
 int QtPrompter::ask(const std::string& title, const std::string& text, int style)
 {
-    const bool question =
-        style == kStyleQuestionYesNo || style == kStyleQuestionPutBackFinishLeave;
+    const bool question = style == kStyleQuestionYesNo || style == kStyleQuestionPutBackFinishLeave;
     QMessageBox box(question ? QMessageBox::Question : QMessageBox::Warning,
-                    QString::fromUtf8(title.data(), qsizetype(title.size())),
-                    displayText(text), QMessageBox::NoButton, QApplication::activeWindow());
+                    QString::fromUtf8(title.data(), qsizetype(title.size())), displayText(text),
+                    QMessageBox::NoButton, QApplication::activeWindow());
     box.setObjectName("MessageBox");
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);

@@ -4,6 +4,7 @@
 #include "ui/main_window.h"
 #include "ui/scaled_art.h"
 #include "ui/twips.h"
+#include "ui/window_placement.h"
 
 #include <QCloseEvent>
 #include <QPainter>

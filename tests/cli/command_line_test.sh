@@ -83,6 +83,11 @@ expect 2 "" "quillet: cannot read directory 'plain': Not a directory" plain
 # After "--" a name that looks like an option is a directory; the bytes come back unchanged.
 expect 2 "" "quillet: cannot read directory '--help': No such file or directory" -- --help
 expect 2 "" "quillet: cannot read directory '$bytes': No such file or directory" "$bytes"
+# A name holding a newline or an escape sequence stays on one line and never reaches the
+# terminal as a control byte.
+expect 2 "" "quillet: cannot read directory '$nowhere/a\\nb': No such file or directory" \
+    "$(printf '%s/a\nb' "$nowhere")"
+expect 2 "" "quillet: unknown option '--\\033[2J' $see" "$(printf -- '--\033[2J')"
 
 # A directory that may not be listed, and one that may not be entered. Root may do both, so
 # as root the program runs as nobody.
@@ -109,7 +114,9 @@ done
 
 # ---- In the window -------------------------------------------------------------------
 # Xvfb picks a free display itself and writes its number to fd 3 once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+# No key repeat: a loaded server must not turn the one Esc into several.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ardelay 60000 -arinterval 60000 \
+    3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do
     grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break

@@ -72,6 +72,29 @@ TEST(ParseCommandLine, Table)
     }
 }
 
+// A message with a name in it is printed on one line, whatever the name holds: no newline
+// splits it, no escape sequence reaches the terminal, and what was escaped can be told from a
+// name that holds a backslash.
+TEST(TerminalLine, ControlBytesAreWrittenAsEscapes)
+{
+    const struct
+    {
+        std::string message;
+        std::string line;
+    } cases[] = {
+        {"cannot read directory '/tmp/x/a\nb'", "cannot read directory '/tmp/x/a\\nb'"},
+        {"unknown option '--\033[2J'", "unknown option '--\\033[2J'"},
+        {"tab\there, cr\rthere", "tab\\there, cr\\rthere"},
+        {std::string("nul \0 del \x7f bell \a", 18), "nul \\000 del \\177 bell \\007"},
+        {"a \\n is not a newline", "a \\\\n is not a newline"},
+        {"caf\xe9\xff \xc3\xa9", "caf\xe9\xff \xc3\xa9"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(terminalLine(c.message), c.line);
+        EXPECT_EQ(terminalLine(c.message).find_first_of("\n\r\033"), std::string::npos);
+    }
+}
+
 TEST(CommandLineTexts, HelpNamesEveryOptionAndVersionIsTheProjects)
 {
     const std::string help = helpText();

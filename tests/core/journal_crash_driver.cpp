@@ -2,22 +2,27 @@
 // order, to N0001, N0002, ... with each file's own extension, that the test kills while it
 // goes.
 //
-//   journal_crash_driver STATE_DIR DIRECTORY [KILL_AT]
+//   journal_crash_driver STATE_DIR DIRECTORY [KILL_AT [putback]]
 //
 // Writes one byte to standard output just before the run starts, so that a test killing it
 // after a delay kills the run, not the start of the process. With KILL_AT, the driver kills
 // itself with SIGKILL instead, just before the KILL_AT-th call (counted from 0) that changes
 // the directory: the rename, link, unlink or create of the no-replace rename, so that every
-// step between two calls (between a link and its unlink too) can be where a run dies.
+// step between two calls (between a link and its unlink too) can be where a run dies. With
+// "putback", the run is put back at once as Ctrl+Z and Yes would, the calls counted on, so
+// that KILL_AT can fall in the put back.
 
 #include "platform/posix_rename.h"
+#include "platform/prompter.h"
 #include "rename/journal.h"
+#include "rename/recovery.h"
 #include "rename/rename_session.h"
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -98,15 +103,24 @@ private:
     quillet::posix::RenameCalls& m_calls;
 };
 
+class Yes : public quillet::Prompter
+{
+public:
+    std::optional<int> show(const std::string&, const std::string&, int) override
+    {
+        return quillet::kAnswerYes;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: %s STATE_DIR DIRECTORY [KILL_AT]\n", argv[0]);
+    if (argc < 3 || argc > 5 || (argc == 5 && std::string(argv[4]) != "putback")) {
+        std::fprintf(stderr, "usage: %s STATE_DIR DIRECTORY [KILL_AT [putback]]\n", argv[0]);
         return 2;
     }
-    KillingCalls calls(argc == 4 ? std::strtol(argv[3], nullptr, 10) : -1);
+    KillingCalls calls(argc >= 4 ? std::strtol(argv[3], nullptr, 10) : -1);
     DriverFileSystem fs(calls);
     quillet::Journal journal(argv[1]);
 
@@ -127,5 +141,12 @@ int main(int argc, char** argv)
     session.run(fs, &journal);
     if (session.journalFailed())
         return 5;
-    return session.outcome().failed ? 1 : 0;
+    if (session.outcome().failed)
+        return 1;
+    if (argc == 5) {
+        Yes yes;
+        if (!quillet::undoLastRun(fs, journal, yes))
+            return 6;
+    }
+    return 0;
 }

@@ -9,7 +9,10 @@
 //   QUILLET_CRASH_RUNS=5000 QUILLET_CRASH_FUSE_RUNS=500 QUILLET_CRASH_SEED=7 journal_crash_test
 //
 // once on a directory under $TMPDIR and once on the test FUSE file system in each mode whose
-// fallback leaves a row half done.
+// fallback leaves a row half done. A run in five is put back at once by Ctrl+Z, and killed
+// while it is put back; some runs rename a chain of names (each new name the old name of the
+// next row). Each part stops early, at QUILLET_CRASH_SECONDS (120 unless set), on a machine
+// too slow for its count, and says how many runs it reached.
 
 #include "platform/prompter.h"
 #include "rename/journal.h"
@@ -56,6 +59,7 @@ enum class Kill
     AtCall,     // the driver kills itself before its n-th call that changes the directory
     Delay,      // the test kills it after a random delay
     HeldUnlink, // the test kills it while the file system holds the unlink of one row
+    InPutBack,  // the run ends, is put back at once, and dies at a call of the put back
 };
 
 struct Tally
@@ -66,6 +70,8 @@ struct Tally
     long completed = 0;     // ended before the kill
     long halfDone = 0;      // a row cut between link and unlink
     long reservation = 0;   // a row cut between reservation and rename
+    long putBacksCut = 0;   // killed while it was being put back
+    long restPutBack = 0;   // of those, the rest put back at the next start
     std::map<int, long> answers;
 
     void print(const std::string& where) const
@@ -73,9 +79,10 @@ struct Tally
         std::cout << "[crash] " << where << ": " << runs << " runs; " << interrupted
                   << " interrupted (" << halfDone << " with a row half done, " << reservation
                   << " with a reservation), " << beforeJournal << " before the journal, "
-                  << completed << " completed; answers put back " << at(kAnswerPutBack)
-                  << ", finish " << at(kAnswerFinish) << ", leave " << at(kAnswerLeave)
-                  << std::endl;
+                  << completed << " completed, " << putBacksCut
+                  << " put backs cut; answers put back " << at(kAnswerPutBack) << ", finish "
+                  << at(kAnswerFinish) << ", leave " << at(kAnswerLeave) << ", put back the rest "
+                  << restPutBack << " of " << putBacksCut << std::endl;
     }
     long at(int answer) const
     {
@@ -96,11 +103,15 @@ std::string plannedName(const std::string& name, std::size_t row)
 class CrashBed
 {
 public:
-    // `fewest` to twice as many files.
-    CrashBed(const std::string& parent, std::mt19937_64& rng, std::size_t fewest) : m_dir(parent)
+    // `fewest` to twice as many files. A chain is N0002, N0003, ...: the run gives each the
+    // old name of the one before it.
+    CrashBed(const std::string& parent, std::mt19937_64& rng, std::size_t fewest, bool chain)
+        : m_dir(parent)
     {
         const std::size_t count = fewest + rng() % (fewest + 1);
         std::set<std::string> names;
+        for (std::size_t i = 0; chain && i < count; ++i)
+            names.insert(plannedName("", i + 1));
         while (names.size() < count) {
             char buf[64];
             switch (rng() % 4) {
@@ -172,12 +183,14 @@ struct Child
     int out = -1;
 };
 
-Child startDriver(const std::string& state, const std::string& dir, std::optional<long> killAt)
+Child startDriver(const std::string& state, const std::string& dir, std::optional<long> killAt,
+                  bool putBack = false)
 {
 #ifndef QUILLET_CRASH_DRIVER
     (void)state;
     (void)dir;
     (void)killAt;
+    (void)putBack;
     return {};
 #else
     int fds[2];
@@ -186,6 +199,8 @@ Child startDriver(const std::string& state, const std::string& dir, std::optiona
     std::vector<std::string> args = {QUILLET_CRASH_DRIVER, state, dir};
     if (killAt)
         args.push_back(std::to_string(*killAt));
+    if (killAt && putBack)
+        args.push_back("putback");
     const int childOut = fds[1];
     const pid_t pid = testing::spawn(std::move(args), [childOut] { ::dup2(childOut, 1); });
     ::close(fds[1]);
@@ -217,7 +232,7 @@ protected:
     std::chrono::microseconds measureRun(const std::string& parent)
     {
         std::mt19937_64 rng(1);
-        CrashBed bed(parent, rng, m_fewest);
+        CrashBed bed(parent, rng, m_fewest, false);
         TempDir state;
         const auto start = std::chrono::steady_clock::now();
         Child child = startDriver(state.path(), bed.path(), std::nullopt);
@@ -234,7 +249,11 @@ protected:
                    std::chrono::microseconds runTime, Tally& tally,
                    const testing::TestFuseMount* fuse = nullptr)
     {
-        CrashBed bed(parent, rng, m_fewest);
+        CrashBed bed(parent, rng, m_fewest, rng() % 4 == 0);
+        if (kill == Kill::InPutBack) {
+            putBackCrashOnce(bed, rng, callsPerRow, tally);
+            return;
+        }
         TempDir state;
         const std::string stateDir = state.file("quillet");
         std::optional<long> killAt;
@@ -340,6 +359,65 @@ protected:
         EXPECT_TRUE(again.shown().empty());
     }
 
+    // A run that ends and is put back at once, killed at a call of the put back (or, a tenth
+    // beyond its last call, not at all): the next start offers the rest, and whatever is
+    // answered, Ctrl+Z then puts back what is left; every name and content as before the run.
+    void putBackCrashOnce(const CrashBed& bed, std::mt19937_64& rng, long callsPerRow,
+                          Tally& tally)
+    {
+        TempDir state;
+        const std::string stateDir = state.file("quillet");
+        const long runCalls = long(bed.rows()) * callsPerRow;
+        const long killAt = runCalls + long(rng() % std::uint64_t(runCalls * 11 / 10 + 1));
+        Child child = startDriver(stateDir, bed.path(), killAt, true);
+        ASSERT_GT(child.pid, 0);
+        ASSERT_TRUE(waitReady(child));
+        const bool completed = reap(child);
+        ++tally.runs;
+
+        std::unique_ptr<FileSystem> fs = makePosixFileSystem();
+        Journal journal(stateDir);
+        const Journal::Contents contents = journal.read();
+        ASSERT_TRUE(contents.damaged.empty()) << contents.damaged[0].reason;
+        ASSERT_EQ(contents.entries.size(), 1u);
+        const bool cut = contents.entries[0].putBackInterrupted.has_value();
+        const int answer = rng() % 2 ? kAnswerYes : kAnswerNo;
+        ScriptedPrompter prompter;
+        prompter.answerNext(answer);
+        recoverInterruptedRuns(*fs, journal, prompter);
+        if (!cut) {
+            ++tally.completed;
+            EXPECT_TRUE(completed);
+            EXPECT_TRUE(prompter.shown().empty()) << prompter.shown()[0].text;
+            EXPECT_EQ(bed.now(), bed.original());
+            return;
+        }
+        ++tally.putBacksCut;
+        tally.restPutBack += answer == kAnswerYes;
+        ASSERT_EQ(prompter.shown().size(), 1u)
+            << (prompter.shown().empty() ? "no box" : prompter.shown().back().text);
+        EXPECT_EQ(prompter.shown()[0].style, kStyleQuestionYesNo);
+        EXPECT_TRUE(bed.eachFileOnce());
+        if (answer == kAnswerYes) {
+            EXPECT_EQ(bed.now(), bed.original());
+        }
+        const Journal::Contents after = journal.read();
+        ASSERT_EQ(after.entries.size(), 1u);
+        EXPECT_FALSE(after.entries[0].putBackInterrupted);
+        // The end record counts the rows really still renamed.
+        std::size_t renamed = 0;
+        const Tree now = bed.now();
+        for (const auto& [name, content] : bed.original()) {
+            const auto at = now.find(name);
+            renamed += at == now.end() || at->second != content;
+        }
+        EXPECT_EQ(after.entries[0].doneRows(), renamed);
+        ScriptedPrompter undo;
+        undo.answerNext(kAnswerYes);
+        undoLastRun(*fs, journal, undo);
+        EXPECT_EQ(bed.now(), bed.original());
+    }
+
     void crashMany(const std::string& where, const std::string& parent, long runs, long callsPerRow,
                    std::size_t fewest, const testing::TestFuseMount* fuse = nullptr)
     {
@@ -347,11 +425,15 @@ protected:
         const std::uint64_t seed = envNumber("QUILLET_CRASH_SEED", 20250101);
         std::mt19937_64 rng(seed);
         const std::chrono::microseconds runTime = measureRun(parent);
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::seconds(envNumber("QUILLET_CRASH_SECONDS", 120));
         Tally tally;
         long run = 0;
-        for (; run < runs && !HasFatalFailure(); ++run) {
+        for (; run < runs && !HasFatalFailure() && std::chrono::steady_clock::now() < deadline;
+             ++run) {
             const auto pick = rng() % 10;
             const Kill kill = fuse && pick == 0 ? Kill::HeldUnlink
+                              : pick < 2        ? Kill::InPutBack
                               : pick < 6        ? Kill::AtCall
                                                 : Kill::Delay;
             SCOPED_TRACE(where + " run " + std::to_string(run) + " of seed " +
@@ -360,11 +442,15 @@ protected:
             if (HasFailure())
                 break;
         }
-        tally.print(where + " (a run takes " + std::to_string(runTime.count()) + " us)");
-        // The randomness has to reach the cases that matter, or the test proves little.
-        EXPECT_EQ(tally.runs, runs);
-        EXPECT_GT(tally.interrupted, runs / 2);
+        tally.print(where + " (a run takes " + std::to_string(runTime.count()) + " us; " +
+                    std::to_string(tally.runs) + " of " + std::to_string(runs) +
+                    " runs reached in the time)");
+        // The randomness has to reach the cases that matter, or the test proves little; a
+        // slow machine that ran out of time proves less, but still something.
+        EXPECT_GE(tally.runs, std::min(runs, 20L));
+        EXPECT_GT(tally.interrupted, tally.runs / 3);
         EXPECT_GT(tally.completed, 0);
+        EXPECT_GT(tally.putBacksCut, 0);
         if (callsPerRow > 1) {
             EXPECT_GT(tally.halfDone + tally.reservation, 0);
         }

@@ -4,6 +4,7 @@
 #include "platform/prompter.h"
 #include "rename/journal.h"
 #include "rename/recovery.h"
+#include "rename/rename_session.h"
 #include "support/dir_snapshot.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -13,7 +14,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <map>
+#include <sys/resource.h>
 #include <string>
 #include <sys/stat.h>
 #include <time.h>
@@ -61,13 +64,17 @@ TEST(JournalFile, ThePlanReadsBackByteExactWithItsEndAndPutBacks)
     Journal journal(state.file("deep/quillet"), kGoneProcess);
     // Names hold any byte but "/" and NUL: newlines, blanks, digits that look like lengths,
     // bytes that are no UTF-8.
-    const std::vector<PlannedRename> plan = {
-        {"a\nb", "X0001"}, {" 3 4\n", "X0002.\xff"}, {"\xc3\xa9t\xc3\xa9.jpg", "X0003.jpg"}};
+    const std::vector<PlannedRename> plan = {{"a\nb", "X0001", 7},
+                                             {" 3 4\n", "X0002.\xff", 18446744073709551615u},
+                                             {"\xc3\xa9t\xc3\xa9.jpg", "X0003.jpg", 0}};
     const std::string dir = "/some/dir\nwith a newline";
     std::string path;
     ASSERT_TRUE(journal.begin(dir, {7, 42}, plan, path).ok()) << path;
     ASSERT_TRUE(journal.recordEnd(path, {2, 58, EEXIST, false, false}).ok());
-    ASSERT_TRUE(journal.recordPutBackStart(path).ok());
+    ASSERT_TRUE(journal.recordPutBackStart(path, 2).ok());
+    ASSERT_TRUE(journal.read().entries.at(0).putBackInterrupted);
+    EXPECT_EQ(journal.read().entries.at(0).putBackInterrupted->rows, 2u);
+    EXPECT_EQ(journal.read().entries.at(0).putBackInterrupted->process, kGoneProcess);
     ASSERT_TRUE(journal.recordPutBack(path, 1).ok());
 
     // Private to the user: the journals hold file names.
@@ -83,6 +90,8 @@ TEST(JournalFile, ThePlanReadsBackByteExactWithItsEndAndPutBacks)
     EXPECT_EQ(entry.directory, dir);
     EXPECT_EQ(entry.identity, (DirectoryIdentity{7, 42}));
     EXPECT_EQ(entry.plan, plan);
+    for (std::size_t row = 0; row < plan.size(); ++row)
+        EXPECT_EQ(entry.plan[row].inode, plan[row].inode) << row;
     EXPECT_EQ(entry.process, kGoneProcess);
     ASSERT_TRUE(entry.end);
     EXPECT_EQ(*entry.end, (JournalEnd{2, 58, EEXIST, false, false}));
@@ -107,7 +116,7 @@ SmallJournal smallJournal(const std::string& stateDir, const std::string& dir)
     small.recordEnds.push_back(fileBytes(path).size());
     journal.recordEnd(path, {2, 0, 0, false, false});
     small.recordEnds.push_back(fileBytes(path).size());
-    journal.recordPutBackStart(path);
+    journal.recordPutBackStart(path, 2);
     small.recordEnds.push_back(fileBytes(path).size());
     journal.recordPutBack(path, 0);
     small.bytes = fileBytes(path);
@@ -137,7 +146,7 @@ TEST(JournalFile, ACutAtAnyByteIsDamageUnlessItFallsBetweenTwoRecords)
         const std::size_t records = std::size_t(boundary - small.recordEnds.begin());
         EXPECT_EQ(entry->plan.size(), 2u);
         EXPECT_EQ(entry->end.has_value(), records >= 1) << cut;
-        EXPECT_EQ(entry->putBackInterrupted, records == 2) << cut;
+        EXPECT_EQ(entry->putBackInterrupted.has_value(), records == 2) << cut;
         EXPECT_EQ(entry->putBackTo.has_value(), records == 3) << cut;
     }
     EXPECT_EQ(whole, 3u); // plan only; with its end; with the put back started
@@ -169,6 +178,7 @@ TEST(JournalFile, CountsAndLengthsThatDoNotFitAreDamage)
         head + "directory 1 2 1\nd\nrows 0\n", // not an absolute path
         "",
         "quillet-journal 2\n",
+        "quillet-journal 3\n",
     };
     for (const std::string& bytes : cases) {
         std::string reason;
@@ -195,33 +205,95 @@ std::string recordLine(const std::string& text)
     return text + " " + checkSum(text) + "\n";
 }
 
-// A journal of a plan of `rows` rows (a -> N1, b -> N2, ...) typed out by hand.
-std::string handBuiltPlan(std::size_t rows)
+// A journal of a plan of `rows` rows (a -> N1, b -> N2, ...) typed out by hand, in the
+// format of `version`: the first one had no time of the reservations.
+std::string handBuiltPlan(std::size_t rows, int version = 2)
 {
-    std::string bytes = "quillet-journal 1\nstarted 1700000000000000000\nprocess 4242 99 "
-                        "0a1b-2c\ndirectory 7 42 2\n/d\nrows " +
+    std::string bytes = "quillet-journal " + std::to_string(version) +
+                        "\nstarted 1700000000000000000\n" +
+                        (version == 1 ? "" : "reservations 1699999999996000000\n") +
+                        "process 4242 99 0a1b-2c\ndirectory 7 42 2\n/d\nrows " +
                         std::to_string(rows) + "\n";
     for (std::size_t row = 0; row < rows; ++row)
-        bytes += "1 2\n" + std::string(1, char('a' + row)) + "N" + std::to_string(row + 1) + "\n";
+        bytes += (version == 1 ? "1 2\n" : "1 2 " + std::to_string(100 + row) + "\n") +
+                 std::string(1, char('a' + row)) + "N" + std::to_string(row + 1) + "\n";
     return bytes + "plan " + checkSum(bytes) + "\n";
 }
 
 TEST(JournalFormat, ThePlanAndItsRecordsAreTheseBytes)
 {
-    const std::string plan = journalPlanBytes(1700000000000000000, {4242, 99, "0a1b-2c"}, "/d",
-                                              {7, 42}, {{"a", "N1"}, {"b", "N2"}});
+    const std::string plan =
+        journalPlanBytes(1700000000000000000, 1699999999996000000, {4242, 99, "0a1b-2c"}, "/d",
+                         {7, 42}, {{"a", "N1", 100}, {"b", "N2", 101}});
     EXPECT_EQ(plan, handBuiltPlan(2));
     // No boot id is written as "-"; names are any bytes, counted, not escaped.
-    const std::string head = "quillet-journal 1\nstarted 5\nprocess 1 0 -\n"
-                             "directory 0 0 4\n/a\nb\nrows 1\n3 1\n \n\xffX\n";
-    EXPECT_EQ(journalPlanBytes(5, {1, 0, ""}, "/a\nb", {0, 0}, {{" \n\xff", "X"}}),
+    const std::string head = "quillet-journal 2\nstarted 5\nreservations 4\nprocess 1 0 -\n"
+                             "directory 0 0 4\n/a\nb\nrows 1\n3 1 0\n \n\xffX\n";
+    EXPECT_EQ(journalPlanBytes(5, 4, {1, 0, ""}, "/a\nb", {0, 0}, {{" \n\xff", "X"}}),
               head + "plan " + checkSum(head) + "\n");
     EXPECT_EQ(journalEndRecord({2, 58, EEXIST, false, true}),
               recordLine("end 2 58 " + std::to_string(EEXIST) + " 0 1"));
-    EXPECT_EQ(journalPutBackStartRecord(), recordLine("putback-start"));
+    EXPECT_EQ(journalPutBackStartRecord({2, {4243, 7, "0a1b-2c"}, 1700000000100000000, true}),
+              recordLine("putback-start 2 4243 7 0a1b-2c 1700000000100000000"));
     EXPECT_EQ(journalPutBackRecord(1), recordLine("putback 1"));
     EXPECT_EQ(journalFileName(1700000000000000000, 4242), "run-01700000000000000000-4242.journal");
     EXPECT_EQ(journalTemporaryName(12, 7), "run-00000000000000000012-7.journal.tmp");
+}
+
+// A row count is bounded by what the bytes after it can hold (seven a row at the least), so a
+// damaged one cannot make the reader reserve room for rows that are not there.
+TEST(JournalFile, ARowCountTheBytesCannotHoldIsDamageBeforeAnythingIsReserved)
+{
+    const std::string whole = handBuiltPlan(3);
+    std::string reason;
+    ASSERT_TRUE(parseJournal(whole, reason)) << reason;
+    // Half the file's size fits under a bound of the file's size, and is still far more rows
+    // than it can hold.
+    for (const std::size_t count : {whole.size() / 2, whole.size(), std::size_t(1) << 61}) {
+        std::string bytes = whole;
+        bytes.replace(bytes.find("rows 3"), 6, "rows " + std::to_string(count));
+        reason.clear();
+        EXPECT_FALSE(parseJournal(bytes, reason)) << count;
+        EXPECT_EQ(reason, "no row count") << count;
+    }
+}
+
+// A row names one entry of the run's directory: a name that leads out of it, or is none, makes
+// the journal damaged, so it can neither be followed nor counted as renamed.
+TEST(JournalFile, ARowWhoseNameIsNoPlainFileNameIsDamage)
+{
+    const std::string names[] = {"", ".", "..", "a/b", "../x", "/etc", std::string("a\0b", 3)};
+    for (const std::string& bad : names) {
+        for (const bool asNew : {false, true}) {
+            const PlannedRename row = asNew ? PlannedRename{"a", bad} : PlannedRename{bad, "N1"};
+            const std::string bytes = journalPlanBytes(1, 1, {1, 1, ""}, "/d", {1, 2}, {row});
+            std::string reason;
+            EXPECT_FALSE(parseJournal(bytes, reason)) << "\"" << bad << "\" " << asNew;
+            EXPECT_EQ(reason, "row 1 names no file of its directory") << bad;
+        }
+    }
+    std::string reason;
+    EXPECT_TRUE(parseJournal(journalPlanBytes(1, 1, {1, 1, ""}, "/d", {1, 2}, {{"...", ".a"}}),
+                             reason))
+        << reason;
+}
+
+// Journals written before the time of the reservations was kept are read on: the start
+// stands in for it, and a put back they say started is one whose rows cannot be told.
+TEST(JournalFile, AJournalOfTheFirstVersionStillReads)
+{
+    const std::string bytes = handBuiltPlan(2, 1) + recordLine("end 2 0 0 0 0") +
+                              recordLine("putback-start");
+    std::string reason;
+    const std::optional<JournalEntry> entry = parseJournal(bytes, reason);
+    ASSERT_TRUE(entry) << reason;
+    EXPECT_EQ(entry->reservationsFromNs, entry->startedNs);
+    ASSERT_TRUE(entry->putBackInterrupted);
+    EXPECT_FALSE(entry->putBackInterrupted->described);
+    EXPECT_EQ(entry->putBackInterrupted->rows, 2u);
+    const std::string second = handBuiltPlan(2);
+    ASSERT_TRUE(parseJournal(second, reason)) << reason;
+    EXPECT_EQ(parseJournal(second, reason)->reservationsFromNs, 1699999999996000000);
 }
 
 // An end or a put back says how many rows of the plan carry their new names: more than the
@@ -235,6 +307,7 @@ TEST(JournalFormat, RowsDoneBeyondThePlanAreDamage)
         std::size_t rows;
         std::vector<std::string> records;
         bool reads;
+        int version = 1;
     } cases[] = {
         {"every row done", 2, {"end 2 0 0 0 0"}, true},
         {"one row more than planned", 2, {"end 3 0 0 0 0"}, false},
@@ -248,10 +321,22 @@ TEST(JournalFormat, RowsDoneBeyondThePlanAreDamage)
          2,
          {"end 2 0 0 0 0", "putback-start", "putback 5"},
          false},
+        {"a put back of every row done", 2, {"end 2 0 0 0 0", "putback-start 2 1 1 - 9"}, true, 2},
+        {"a put back of more rows than were done",
+         2,
+         {"end 1 0 0 0 0", "putback-start 2 1 1 - 9"},
+         false,
+         2},
+        {"a put back of a run without its end", 2, {"putback-start 0 1 1 - 9"}, false, 2},
+        {"a bare put back start in the second version",
+         2,
+         {"end 2 0 0 0 0", "putback-start"},
+         false,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string bytes = handBuiltPlan(c.rows);
+        std::string bytes = handBuiltPlan(c.rows, c.version);
         for (const std::string& text : c.records)
             bytes += recordLine(text);
         std::string reason;
@@ -372,29 +457,83 @@ TEST(JournalProcess, OnlyTheWriterItselfCountsAsRunning)
 // with fine-grained file times hands out finer ones only after a time was asked for, never
 // below the coarse clock). Where syncing costs nothing (a tmpfs) the first reservation
 // follows the journal within that tick.
+// A journal whose bytes cannot be written (here the file size limit stops the write) fails the
+// run with the name of the file that failed, the temporary one, and leaves no file behind.
+TEST(JournalRun, AJournalThatCannotBeWrittenNamesTheFileThatFailed)
+{
+    TempDir state;
+    Journal journal(state.file("quillet"), kGoneProcess);
+    std::vector<PlannedRename> plan;
+    for (int row = 0; row < 50; ++row)
+        plan.push_back({"a long enough name " + std::to_string(row), "N" + std::to_string(row)});
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string path;
+    const FsStatus status = journal.begin("/d", {1, 2}, plan, path);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(status.sysErrno, EFBIG);
+    EXPECT_EQ(path.substr(0, state.file("quillet/run-").size()), state.file("quillet/run-"));
+    EXPECT_TRUE(path.size() > 12 && path.substr(path.size() - 12) == ".journal.tmp") << path;
+    const std::string text = journalFailureText(status.sysErrno, path);
+    EXPECT_NE(text.find(path), std::string::npos) << text;
+    EXPECT_TRUE(testing::snapshotTree(state.file("quillet")).empty());
+}
+
 TEST(JournalRun, AFileMadeOnceTheJournalHasBegunIsNoOlderThanItsStart)
 {
     TempDir state(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : TempDir::base());
     TempDir work;
     Journal journal(state.path(), kGoneProcess);
+    const auto changedNs = [&](const std::string& name) {
+        struct stat st;
+        EXPECT_EQ(::stat(work.file(name).c_str(), &st), 0);
+        return std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    };
+    const auto coarseNow = [] {
+        timespec coarse{};
+        EXPECT_EQ(::clock_gettime(CLOCK_REALTIME_COARSE, &coarse), 0);
+        return std::int64_t(coarse.tv_sec) * 1000000000 + coarse.tv_nsec;
+    };
     for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        // Made just before: older than the start, always.
+        const std::string before = "before" + std::to_string(run);
+        ASSERT_TRUE(work.writeFile(before));
         std::string path;
         ASSERT_TRUE(journal.begin(work.path(), {1, 2}, {{"a", "b"}}, path).ok());
-        timespec coarse{};
-        ASSERT_EQ(::clock_gettime(CLOCK_REALTIME_COARSE, &coarse), 0);
+        const std::int64_t coarse = coarseNow();
         const std::string name = "reserved" + std::to_string(run);
         ASSERT_TRUE(work.writeFile(name));
-        struct stat st;
-        ASSERT_EQ(::stat(work.file(name).c_str(), &st), 0);
-        const std::int64_t changedNs =
-            std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
         const Journal::Contents contents = journal.read();
         const auto entry = std::find_if(contents.entries.begin(), contents.entries.end(),
                                         [&](const JournalEntry& e) { return e.path == path; });
         ASSERT_NE(entry, contents.entries.end());
-        EXPECT_GE(changedNs, entry->startedNs) << "run " << run;
-        EXPECT_GE(std::int64_t(coarse.tv_sec) * 1000000000 + coarse.tv_nsec, entry->startedNs)
-            << "run " << run << ": a file made now can be stamped before the start";
+        EXPECT_GE(changedNs(name), entry->reservationsFromNs);
+        EXPECT_LT(changedNs(before), entry->reservationsFromNs);
+        EXPECT_GE(coarse, entry->reservationsFromNs) << "a file made now can be stamped before";
+
+        // The same for a put back: its reservations are told by its own time.
+        ASSERT_TRUE(journal.recordEnd(path, {1, 0, 0, false, false}).ok());
+        const std::string beforePutBack = "before put back" + std::to_string(run);
+        ASSERT_TRUE(work.writeFile(beforePutBack));
+        ASSERT_TRUE(journal.recordPutBackStart(path, 1).ok());
+        const std::int64_t coarseAfterStart = coarseNow();
+        const std::string putBackName = "reserved by the put back" + std::to_string(run);
+        ASSERT_TRUE(work.writeFile(putBackName));
+        std::string reason;
+        const std::unique_ptr<JournalLock> lock = journal.lock(path);
+        ASSERT_TRUE(lock);
+        const std::optional<JournalEntry> again = journal.reread(*lock, path, reason);
+        ASSERT_TRUE(again && again->putBackInterrupted) << reason;
+        EXPECT_GE(changedNs(putBackName), again->putBackInterrupted->reservationsFromNs);
+        EXPECT_LT(changedNs(beforePutBack), again->putBackInterrupted->reservationsFromNs);
+        EXPECT_GE(coarseAfterStart, again->putBackInterrupted->reservationsFromNs)
+            << "a file made now by the put back can be stamped before";
     }
 }
 

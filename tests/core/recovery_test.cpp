@@ -15,7 +15,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -269,7 +271,7 @@ TEST_F(RecoveryTest, AnInterruptedPutBackGoesOnWhereItWasCut)
     run(job({"a", "b", "c"}));
     // A put back that died after its first row: the journal says it started, not how far.
     const std::string path = m_journal.read().entries.at(0).path;
-    m_journal.recordPutBackStart(path);
+    m_journal.recordPutBackStart(path, 3);
     ASSERT_EQ(::rename(file("N0003").c_str(), file("c").c_str()), 0);
     EXPECT_TRUE(undo());
     EXPECT_EQ(m_prompter.shown().size(), 1u) << m_prompter.shown().back().text;
@@ -576,6 +578,401 @@ TEST_F(RecoveryTest, ARunOfAProcessStillRunningIsNotAsked)
                     .ok());
     EXPECT_FALSE(recover());
     EXPECT_TRUE(m_prompter.shown().empty());
+}
+
+// A chain of names, P00002 .. P00041 renamed from P00001 on (each new name the old name of
+// the next row), put back by a process that died in the middle: its last rows back, the row it
+// was cut in perhaps under both names, or its name reserved. The next start offers the rest,
+// and Ctrl+Z goes on from there too; either way every file gets its old name, and the end
+// record says how many rows are still renamed. Each case: how the row it was cut in stands,
+// who finishes it, the rows the box says were put back.
+TEST_F(RecoveryTest, APutBackCutShortIsOfferedAndGoesOnWhereItWasCutInAChainOfNames)
+{
+    enum class Cut
+    {
+        BetweenRows,
+        WithBothNames,
+        WithAReservation,
+    };
+    enum class By
+    {
+        StartUp,
+        Undo,
+        LeftThenUndo,
+    };
+    struct Case
+    {
+        const char* what;
+        Cut cut;
+        By by;
+        std::size_t shownBack;
+    } cases[] = {
+        {"between rows, at start-up", Cut::BetweenRows, By::StartUp, 13},
+        {"between rows, by Ctrl+Z", Cut::BetweenRows, By::Undo, 13},
+        {"between rows, left at start-up, then Ctrl+Z", Cut::BetweenRows, By::LeftThenUndo, 13},
+        {"with both names, at start-up", Cut::WithBothNames, By::StartUp, 14},
+        {"with both names, by Ctrl+Z", Cut::WithBothNames, By::Undo, 14},
+        {"with a reservation, at start-up", Cut::WithAReservation, By::StartUp, 13},
+        {"with a reservation, by Ctrl+Z", Cut::WithAReservation, By::Undo, 13},
+    };
+    constexpr std::size_t kRows = 40;
+    constexpr std::size_t kBack = 13;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAfresh();
+        std::vector<std::string> rows;
+        Tree original;
+        for (std::size_t i = 0; i < kRows; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "P%05zu", i + 2);
+            rows.push_back(name);
+            original[name] = "file " + std::to_string(i);
+        }
+        make(original);
+        const RenameJob j{dir(), rows, "P", "00001", "1", std::nullopt};
+        ASSERT_EQ(run(j).renamed, kRows);
+        const std::vector<PlannedRename> plan = planRun(j, "*");
+        ASSERT_EQ(plan[1].to, plan[0].from);
+        const std::string path = m_journal.read().entries.at(0).path;
+
+        // The put back of a process now gone: rows 39 .. 27 back, row 26 cut.
+        Journal dead(m_journal.directory(), kGoneProcess);
+        ASSERT_TRUE(dead.recordPutBackStart(path, kRows).ok());
+        for (std::size_t row = kRows; row > kRows - kBack; --row)
+            ASSERT_EQ(::rename(file(plan[row - 1].to).c_str(), file(plan[row - 1].from).c_str()),
+                      0);
+        const PlannedRename& cutRow = plan[kRows - kBack - 1];
+        if (c.cut != Cut::BetweenRows) {
+            cutInTheMiddle(cutRow.to, cutRow.from, c.cut == Cut::WithBothNames);
+        }
+
+        if (c.by == By::Undo) {
+            m_prompter.answerNext(kAnswerYes);
+            EXPECT_TRUE(undo());
+            ASSERT_EQ(m_prompter.shown().size(), 1u) << m_prompter.shown().back().text;
+            EXPECT_NE(m_prompter.shown()[0].text.find(
+                          "Put back the " + std::to_string(kRows - c.shownBack) + " files"),
+                      std::string::npos)
+                << m_prompter.shown()[0].text;
+        } else {
+            m_prompter.answerNext(c.by == By::StartUp ? kAnswerYes : kAnswerNo);
+            EXPECT_TRUE(recover());
+            ASSERT_EQ(m_prompter.shown().size(), 1u);
+            EXPECT_EQ(m_prompter.shown()[0].style, kStyleQuestionYesNo);
+            EXPECT_NE(m_prompter.shown()[0].text.find(" interrupted after " +
+                                                      std::to_string(c.shownBack) + " of " +
+                                                      std::to_string(kRows) + " files"),
+                      std::string::npos)
+                << m_prompter.shown()[0].text;
+            if (c.by == By::LeftThenUndo) {
+                // Left: no file under two names, none reserved, the rest still renamed.
+                const Journal::Contents left = m_journal.read();
+                ASSERT_EQ(left.entries.size(), 1u);
+                EXPECT_FALSE(left.entries[0].putBackInterrupted);
+                EXPECT_EQ(left.entries[0].doneRows(), kRows - kBack);
+                EXPECT_EQ(tree().size(), kRows);
+                m_prompter.clear();
+                m_prompter.answerNext(kAnswerYes);
+                EXPECT_TRUE(undo());
+            }
+        }
+        EXPECT_EQ(tree(), original);
+        const Journal::Contents after = m_journal.read();
+        ASSERT_EQ(after.entries.size(), 1u);
+        EXPECT_FALSE(after.entries[0].putBackInterrupted);
+        EXPECT_EQ(after.entries[0].doneRows(), 0u);
+        // Nothing left to offer, nothing left to put back.
+        m_prompter.clear();
+        EXPECT_FALSE(recover());
+        EXPECT_TRUE(m_prompter.shown().empty());
+    }
+}
+
+// Undo puts back only the files the run renamed: a new name that holds another file since
+// (the user removed the renamed one and put another there) keeps it, and the box says which
+// rows were skipped. The same for the put back of the start-up box.
+TEST_F(RecoveryTest, APutBackRenamesOnlyTheFilesTheRunRenamed)
+{
+    for (const bool atStartUp : {false, true}) {
+        SCOPED_TRACE(atStartUp ? "start-up" : "Ctrl+Z");
+        startAfresh();
+        make({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+        if (atStartUp) {
+            // A run that died once it had renamed every row, its journal naming each file.
+            std::vector<PlannedRename> plan = planRun(job({"a", "b", "c"}), "*");
+            struct stat st;
+            for (PlannedRename& row : plan) {
+                ASSERT_EQ(::stat(file(row.from).c_str(), &st), 0);
+                row.inode = st.st_ino;
+            }
+            ASSERT_EQ(::stat(dir().c_str(), &st), 0);
+            Journal dead(m_journal.directory(), kGoneProcess);
+            std::string path;
+            ASSERT_TRUE(
+                dead.begin(dir(), {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}, plan, path)
+                    .ok());
+            for (const PlannedRename& row : plan)
+                ASSERT_EQ(::rename(file(row.from).c_str(), file(row.to).c_str()), 0);
+        } else {
+            run(job({"a", "b", "c"}));
+        }
+        // Saved over by another program: a new file under the name.
+        ASSERT_TRUE(write("saved", "another"));
+        ASSERT_EQ(::rename(file("saved").c_str(), file("N0002").c_str()), 0);
+        m_prompter.answerNext(atStartUp ? kAnswerPutBack : kAnswerYes);
+        if (atStartUp) {
+            EXPECT_TRUE(recover());
+        } else {
+            EXPECT_TRUE(undo());
+        }
+        EXPECT_EQ(tree(), (Tree{{"a", "1"}, {"N0002", "another"}, {"c", "3"}}));
+        ASSERT_EQ(m_prompter.shown().size(), 2u);
+        EXPECT_EQ(m_prompter.shown()[1].text,
+                  "1 file was not put back: the name the run gave it holds another file now, "
+                  "which keeps it.\r\rN0002");
+        EXPECT_EQ(m_journal.read().entries.at(0).doneRows(), 0u);
+    }
+}
+
+// A put back the start-up box starts is journaled as Ctrl+Z's is: one cut short is found.
+TEST_F(RecoveryTest, APutBackFromTheStartUpBoxIsJournaledWithItsRows)
+{
+    make({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    interrupted({"a", "b", "c"}, 2);
+    m_prompter.answerNext(kAnswerPutBack);
+    EXPECT_TRUE(recover());
+    EXPECT_EQ(tree(), (Tree{{"a", "1"}, {"b", "2"}, {"c", "3"}}));
+    std::string bytes;
+    {
+        const int fd = ::open(m_journal.read().entries.at(0).path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        char buf[4096];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        ::close(fd);
+        ASSERT_GT(n, 0);
+        bytes.assign(buf, std::size_t(n));
+    }
+    EXPECT_NE(bytes.find("\nputback-start 2 " + std::to_string(::getpid()) + " "),
+              std::string::npos)
+        << bytes;
+    EXPECT_NE(bytes.find("\nputback 0 "), std::string::npos) << bytes;
+}
+
+// One journal, one actor: while another process holds a journal (it runs, or recovers it), it
+// is not offered, and nothing of its directory is touched; once it is let go it is.
+TEST_F(RecoveryTest, AJournalAnotherProcessHoldsIsNotOffered)
+{
+    make({{"a", "1"}, {"b", "2"}});
+    const std::string path = interrupted({"a", "b"}, 1);
+    const Tree cut = tree();
+    {
+        // A lock of its own, as another process's would be.
+        Journal other(m_journal.directory(), kGoneProcess);
+        const std::unique_ptr<JournalLock> held = other.lock(path);
+        ASSERT_TRUE(held);
+        EXPECT_FALSE(m_journal.lock(path));
+        m_prompter.answerNext(kAnswerPutBack);
+        EXPECT_FALSE(recover());
+        EXPECT_TRUE(m_prompter.shown().empty()) << m_prompter.shown().at(0).text;
+        EXPECT_EQ(tree(), cut);
+    }
+    m_prompter.clear();
+    m_prompter.answerNext(kAnswerPutBack);
+    EXPECT_TRUE(recover());
+    expectAskedAfter(1, 2);
+    EXPECT_EQ(tree(), (Tree{{"a", "1"}, {"b", "2"}}));
+}
+
+// A prompter that, while its first box is up, lets another instance of the program start and
+// recover with its own answers, as a second window would.
+class InterleavingPrompter : public ScriptedPrompter
+{
+public:
+    std::function<void()> whileShown;
+
+    std::optional<int> show(const std::string& title, const std::string& text, int style) override
+    {
+        if (whileShown) {
+            const std::function<void()> other = std::move(whileShown);
+            whileShown = nullptr;
+            other();
+        }
+        return ScriptedPrompter::show(title, text, style);
+    }
+};
+
+// Two instances started while one interrupted journal exists: the second starts while the
+// first one's box is up. It is not offered the journal; the first one's answer is carried out
+// whole and the journal stays whole, so the run can be put back.
+TEST_F(RecoveryTest, TwoInstancesNeverRecoverOneJournalBothWays)
+{
+    make({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    interrupted({"a", "b", "c"}, 1);
+    InterleavingPrompter first;
+    ScriptedPrompter second;
+    second.answerNext(kAnswerFinish);
+    Journal secondJournal(m_journal.directory());
+    first.whileShown = [&] { recoverInterruptedRuns(*m_fs, secondJournal, second); };
+    first.answerNext(kAnswerPutBack);
+    EXPECT_TRUE(recoverInterruptedRuns(*m_fs, m_journal, first));
+    EXPECT_TRUE(second.shown().empty()) << second.shown().at(0).text;
+    EXPECT_EQ(tree(), (Tree{{"a", "1"}, {"b", "2"}, {"c", "3"}}));
+    const Journal::Contents contents = m_journal.read();
+    EXPECT_TRUE(contents.damaged.empty()) << contents.damaged.at(0).reason;
+    ASSERT_EQ(contents.entries.size(), 1u);
+    EXPECT_EQ(contents.entries[0].doneRows(), 0u);
+}
+
+// Two instances renaming the same files in one directory at once, each with its own journal
+// lock: each stops at its first failure (the file the other took), no file is lost or under
+// two names, and each journal can then be put back.
+TEST_F(RecoveryTest, TwoInstancesRenamingInOneDirectoryAtOnceLoseNothing)
+{
+    Tree original;
+    std::vector<std::string> rows;
+    for (int i = 0; i < 300; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%03d", i);
+        rows.push_back(name);
+        original[name] = std::to_string(i);
+    }
+    make(original);
+    RenameOutcome first, second;
+    Journal otherJournal(m_journal.directory());
+    std::thread other([&] {
+        RenameSession session(job(rows, "M"), "*");
+        session.run(*m_fs, &otherJournal);
+        second = session.outcome();
+    });
+    {
+        RenameSession session(job(rows, "N"), "*");
+        session.run(*m_fs, &m_journal);
+        first = session.outcome();
+    }
+    other.join();
+    const Tree now = tree();
+    ASSERT_EQ(now.size(), original.size());
+    std::multiset<std::string> before, after;
+    for (const auto& [name, content] : original)
+        before.insert(content);
+    for (const auto& [name, content] : now)
+        after.insert(content);
+    EXPECT_EQ(after, before);
+    EXPECT_LE(first.renamed + second.renamed, rows.size());
+    for (const RenameOutcome* o : {&first, &second})
+        EXPECT_TRUE(o->renamed == rows.size() || o->failed) << o->renamed;
+    // Both put back, newest first: every name as before.
+    m_prompter.answerNext(kAnswerYes);
+    m_prompter.answerNext(kAnswerYes);
+    undo();
+    undo();
+    EXPECT_EQ(tree(), original);
+}
+
+// A FIFO, a symbolic link or a directory named like a journal, or a journal of another user,
+// is never read (a FIFO would hang the start for good): it is reported in one box, once, and
+// left alone, while the user's own journals are recovered as ever.
+TEST_F(RecoveryTest, WhatIsNoJournalOfTheUsersOwnIsReportedOnceAndLeftAlone)
+{
+    make({{"a", "1"}, {"b", "2"}});
+    const std::string own = interrupted({"a", "b"}, 1);
+    const std::string state = m_journal.directory();
+    const std::string fifo = state + "/run-00000000000000000001-1.journal";
+    const std::string link = state + "/run-00000000000000000002-1.journal";
+    const std::string folder = state + "/run-00000000000000000003-1.journal";
+    const std::string foreign = state + "/run-00000000000000000004-1.journal";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(own.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    {
+        // A whole journal of another user whose put back would rename here.
+        Journal theirs(state, kGoneProcess);
+        struct stat st;
+        ASSERT_EQ(::stat(dir().c_str(), &st), 0);
+        std::string path;
+        ASSERT_TRUE(theirs
+                        .begin(dir(), {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)},
+                               {{"b", "evil"}}, path)
+                        .ok());
+        ASSERT_EQ(::rename(path.c_str(), foreign.c_str()), 0);
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "a file of another user needs root to be made";
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    }
+    // A start that hangs is a failed test, not a hung suite.
+    ::alarm(20);
+    m_prompter.answerNext(std::nullopt);
+    m_prompter.answerNext(kAnswerPutBack);
+    EXPECT_TRUE(recover());
+    ::alarm(0);
+    ASSERT_EQ(m_prompter.shown().size(), 2u);
+    const std::string& told = m_prompter.shown()[0].text;
+    for (const std::string& path : {fifo, link, folder})
+        EXPECT_NE(told.find(path + " (it is not a regular file)"), std::string::npos) << told;
+    EXPECT_NE(told.find(foreign + " (it belongs to another user)"), std::string::npos) << told;
+    EXPECT_NE(m_prompter.shown()[1].text.find(" after 1 of 2 files"), std::string::npos);
+    EXPECT_EQ(tree(), (Tree{{"a", "1"}, {"b", "2"}}));
+    // Left where they are, and not told again.
+    struct stat st;
+    EXPECT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_EQ(::lstat(foreign.c_str(), &st), 0);
+    m_prompter.clear();
+    EXPECT_FALSE(recover());
+    EXPECT_TRUE(m_prompter.shown().empty()) << m_prompter.shown().at(0).text;
+}
+
+// A state directory another user may write in (0777), or that belongs to another user, may hold
+// journals anyone wrote: the start says so in one box and renames nothing, Ctrl+Z puts nothing
+// back, and a run is refused before its first rename.
+TEST_F(RecoveryTest, AStateDirectoryOthersCanWriteIsNeverActedOn)
+{
+    make({{"a", "1"}, {"b", "2"}});
+    interrupted({"a", "b"}, 1);
+    const Tree cut = tree();
+    const std::string state = m_journal.directory();
+    struct Case
+    {
+        const char* what;
+        mode_t mode;
+        bool otherOwner;
+        const char* why;
+    } cases[] = {
+        {"0777", 0777, false, "can be written by other users"},
+        {"0770", 0770, false, "can be written by other users"},
+        {"another user's", 0700, true, "belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherOwner && ::geteuid() != 0)
+            continue;
+        ASSERT_EQ(::chmod(state.c_str(), c.mode), 0);
+        if (c.otherOwner) {
+            ASSERT_EQ(::chown(state.c_str(), 65534, 65534), 0);
+        }
+        m_prompter.clear();
+        m_prompter.answerNext(kAnswerPutBack);
+        EXPECT_FALSE(recover());
+        ASSERT_EQ(m_prompter.shown().size(), 1u);
+        EXPECT_EQ(m_prompter.shown()[0].text, "The directory of the rename journals\r" + state +
+                                                  "\r" + c.why +
+                                                  ", so its journals were not used and no file "
+                                                  "was renamed.");
+        m_prompter.clear();
+        m_prompter.answerNext(kAnswerYes);
+        EXPECT_FALSE(undo());
+        EXPECT_EQ(m_prompter.shown().size(), 1u);
+        RenameSession session(job({"b"}, "Z"), "*");
+        session.run(*m_fs, &m_journal);
+        EXPECT_TRUE(session.journalFailed());
+        EXPECT_EQ(session.journalErrno(), EPERM);
+        EXPECT_EQ(tree(), cut);
+        ASSERT_EQ(::chown(state.c_str(), ::geteuid(), ::getegid()), 0);
+    }
+    ASSERT_EQ(::chmod(state.c_str(), 0700), 0);
+    m_prompter.clear();
+    m_prompter.answerNext(kAnswerPutBack);
+    EXPECT_TRUE(recover());
+    EXPECT_EQ(tree(), (Tree{{"a", "1"}, {"b", "2"}}));
 }
 
 // On a file system that folds case (FAT on a memory card), a row that changes only the case of

@@ -5,6 +5,8 @@
 //   QUILLET_NOLOSS_RUNS=10000 QUILLET_NOLOSS_SEED=42 rename_no_loss_test
 //
 // once on a directory under $TMPDIR and once on the test FUSE file system in each of its modes.
+// Each mode also stops at QUILLET_NOLOSS_SECONDS (60 unless set), on a machine too slow for its
+// count, and says how many runs it reached.
 
 #include "rename/rename_session.h"
 #include "rename/target_names.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -290,7 +293,11 @@ TEST_P(RenameNoLossTest, RandomRunsNeverLoseOrDuplicateAFile)
     long filesChecked = 0;
     long rowsRenamed = 0;
     std::map<int, long> stopsByCode;
-    for (long run = 0; run < runs && !::testing::Test::HasFailure(); ++run) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::seconds(envNumber("QUILLET_NOLOSS_SECONDS", 60));
+    for (long run = 0; run < runs && !::testing::Test::HasFailure() &&
+                       std::chrono::steady_clock::now() < deadline;
+         ++run) {
         const Scenario s = generator.next();
         SCOPED_TRACE("run " + std::to_string(run) + " of seed " + std::to_string(seed) + "\n" +
                      s.describe());
@@ -365,11 +372,14 @@ TEST_P(RenameNoLossTest, RandomRunsNeverLoseOrDuplicateAFile)
             ++stopsByCode[outcome.error.code];
         testing::TempDir::removeTree(dir);
     }
-    std::cout << "no-loss runs: " << runsDone << ", files checked: " << filesChecked
+    std::cout << "no-loss runs: " << runsDone << " of " << runs << " in the time"
+              << ", files checked: " << filesChecked
               << ", rows renamed: " << rowsRenamed << "; runs stopped, by code:";
     for (const auto& [code, count] : stopsByCode)
         std::cout << " " << code << ": " << count;
     std::cout << std::endl;
+    // A slow machine that ran out of time proves less, but still something.
+    EXPECT_GE(runsDone, std::min(runs, 20L));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -38,8 +38,6 @@ stop_orca() {
 }
 trap 'status=$?; [ "$status" -eq 0 ] || keep_log; stop_orca; end_session' EXIT
 
-# Without key repeat: a key held a moment too long on a busy machine is one press.
-xvfb_options=-r
 begin_test "$@"
 start_accessibility_bus
 

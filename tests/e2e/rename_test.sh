@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A user's whole job in the real program: type a prefix, add every file with Shift on
-# SELECT, RENAME, confirm the dialog with Enter, and look at the disk. Then a run that meets
-# an existing target and shows the "DISK ERROR" box.
+# SELECT, RENAME, confirm the dialog with Enter, and look at the disk. Then a run bound to
+# meet an existing target, told before it starts.
 # usage: rename_test.sh <quillet binary> <screenshot dir> [window manager]
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 begin_test "$@"
@@ -51,20 +51,23 @@ import -window root "$shots/after_rename.png"
 wait_focus 3 "$main" || fail "after the run the keyboard focus is on $(xdotool getwindowfocus)"
 end_program "$main"
 
-# 2. The second row's target exists: the run stops there with the collision message.
+# 2. The second row's target exists: before anything is renamed, a box names the row and
+# why; Enter renames the file above it, and the run stops there without a failure.
 mkdir "$work/two"
 printf a >"$work/two/A.TXT"
 printf b >"$work/two/B.TXT"
 printf x >"$work/two/X0002.TXT"
 run_program "$work/two" "X"
-box=$(wait_window 10 --onlyvisible --name '^DISK ERROR$') || fail "no DISK ERROR box"
-import -window root "$shots/disk_error.png"
+box=$(wait_box 10) || fail "no box about the second row"
+import -window root "$shots/clash_box.png"
 got=$(listing "$work/two")
-[ "$got" = "B.TXT X0001.TXT X0002.TXT " ] || fail "names after the failed run: $got"
-[ "$(cat "$work/two/X0002.TXT")" = x ] || fail "the existing target was replaced"
+[ "$got" = "A.TXT B.TXT X0002.TXT " ] || fail "renamed before the box was answered: $got"
 xdotool windowfocus --sync "$box"
 xdotool key Return
-wait_gone 5 --onlyvisible --name '^DISK ERROR$' || fail "the DISK ERROR box stays"
+wait_until 50 test -e "$work/two/X0001.TXT" || fail "Enter on the box renamed nothing"
+got=$(listing "$work/two")
+[ "$got" = "B.TXT X0001.TXT X0002.TXT " ] || fail "names after the stopped run: $got"
+[ "$(cat "$work/two/X0002.TXT")" = x ] || fail "the existing target was replaced"
 wait_focus 3 "$main" || fail "after the box the keyboard focus is on $(xdotool getwindowfocus)"
 end_program "$main"
 echo "rename ok${wm:+ under $wm}; screenshots in $shots"

@@ -11,8 +11,8 @@ listing() { (cd "$1" && ls -1 | LC_ALL=C sort | md5sum | cut -d' ' -f1); }
 start_program() { # start_program <dir>: starts quillet in <dir> and waits for its window
     (cd "$1" && exec "$binary") &
     app_pid=$!
-    main=$(wait_main_window 15) || fail "no main window"
-    sleep 0.5
+    main=$(wait_main_window 60) || fail "no main window"
+    wait_idle 30 "$app_pid" || true
 }
 
 start_run() { # start_run <prefix>: types the prefix, adds every file, confirms the dialog
@@ -43,7 +43,7 @@ xdotool key ctrl+z
 box=$(wait_box 10) || fail "Ctrl+Z showed no question"
 import -window root "$shots/undo_question.png"
 enter_on "$box"
-wait_until 50 as_before "$work/one" || fail "Ctrl+Z did not put the names back: $(ls "$work/one")"
+wait_until 300 as_before "$work/one" || fail "Ctrl+Z did not put the names back: $(ls "$work/one")"
 [ "$(cat "$work/one/two words.png")" = "two words.png" ] || fail "a file's content changed"
 wait_focus 3 "$main" || fail "after the put back the keyboard focus is on $(xdotool getwindowfocus)"
 end_program "$main"
@@ -67,11 +67,15 @@ app_pid=""
 [ "$(listing "$work/two")" != "$before" ] || fail "nothing was renamed"
 
 start_program "$work/two"
-box=$(wait_box 15) || fail "no question about the interrupted run"
+box=$(wait_box 60) || fail "no question about the interrupted run"
 import -window root "$shots/recovery_question.png"
 enter_on "$box"
-wait_until 100 as_before "$work/two" || fail "Enter did not put the names back"
+# 25000 names put back and read again: up to a minute on two loaded cores.
+wait_until 600 as_before "$work/two" || fail "Enter did not put the names back"
 [ "$(cat "$work/two/IMG_00001.JPG")" = x ] || fail "a file's content changed"
 wait_gone 5 --onlyvisible --name '^EXTENSION FILE NAME$' || true
-end_program "$main"
+# The lists are read again after the put back; an Esc during that reading quits once it is
+# done, so the wait allows for the reading too.
+wait_idle 60 "$app_pid" || echo "the program was still busy after 60 s" >&2
+end_program "$main" 60
 echo "journal ok${wm:+ under $wm}; screenshots in $shots"

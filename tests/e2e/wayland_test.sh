@@ -8,8 +8,7 @@
 #
 # Without "geometry" the test requires the X window and reports the geometry it measured; with
 # it, the outer size and the centred request are required too. Weston frames a window a moment
-# after it is mapped and publishes no _NET_FRAME_EXTENTS, and the windows do not always refit
-# to a frame that comes that late (see tests/CMakeLists.txt).
+# after it is mapped and publishes no _NET_FRAME_EXTENTS: the window must refit to that frame.
 # usage: wayland_test.sh <quillet binary> <screenshot dir> [geometry]
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 binary=$(realpath "$1")

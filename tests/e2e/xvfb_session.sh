@@ -45,17 +45,31 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+check_no_key_repeat() { # the server of $DISPLAY repeats no key within a test's time
+    local delay
+    delay=$(xset q 2>/dev/null | sed -n 's/.*auto repeat delay: *\([0-9]*\).*/\1/p')
+    [ -n "$delay" ] && [ "$delay" -ge 60000 ] ||
+        fail "key repeat is not off on $DISPLAY (repeat delay '${delay}')"
+}
+
 start_display() { # start_display <width>x<height>: starts Xvfb and exports its DISPLAY
     local size=$1 number=""
     # Xvfb writes the number followed by a newline once it accepts connections; read -r
     # fails until the newline is there, so a half-written number is never taken.
     : >"$session/display"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset ${xvfb_options:-} \
+    # No key repeat on this server: on a loaded machine a key-up can wait long enough for the
+    # server to repeat the key ("DDDDDDDDDDOC" typed for "DOC"). Xvfb takes no "xset r off",
+    # so the first repeat comes after a minute (the longest delay XKB holds), longer than any
+    # key of a test is down.
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
+        -ardelay 60000 -arinterval 60000 \
         3>"$session/display" >"$session/xvfb.log" 2>&1 &
     xvfb_pid=$!
-    for _ in $(seq 1 100); do
+    # Up to 30 s: a busy machine starts a server slowly, and nothing is tested before it.
+    for _ in $(seq 1 300); do
         if read -r number <"$session/display" 2>/dev/null && [[ $number =~ ^[0-9]+$ ]]; then
             export DISPLAY=":$number"
+            check_no_key_repeat
             return 0
         fi
         kill -0 "$xvfb_pid" 2>/dev/null || break
@@ -88,9 +102,7 @@ start_window_manager() { # start_window_manager openbox
 # begin_test <quillet binary> <screenshot dir> [window manager]: what every test starts with.
 # Sets $binary, $shots (a subdirectory per window manager) and $wm, makes $work, a fresh
 # directory for the test's files, and starts a 1024x768 display (DISPLAY is set), or one of
-# $screen_size when the test sets it, with the window manager if one is named. A test may set
-# $xvfb_options for the server too (-r: no key repeat, for a test that times its key presses
-# by what it hears).
+# $screen_size when the test sets it, with the window manager if one is named.
 begin_test() {
     binary=$(realpath "$1")
     wm=${3:-}
@@ -349,12 +361,31 @@ sample_pixels() {
         awk 'NR > 1 { print substr($3, 1, 7) }'
 }
 
-# end_program <window>: Esc on the program's window must end it within five seconds, with
-# exit status 0.
+# wait_idle <seconds> <pid>: until the process has used no processor time for half a second
+# (its lists read, its work done), at most <seconds>. A test that sends a key the window
+# should take when idle waits for this first; on a loaded machine the work takes longer.
+wait_idle() {
+    local seconds=$1 pid=$2 last="" now quiet=0
+    for _ in $(seq 1 $((seconds * 10))); do
+        now=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null) || return 1
+        if [ "$now" = "$last" ]; then
+            quiet=$((quiet + 1))
+            [ "$quiet" -ge 5 ] && return 0
+        else
+            quiet=0
+        fi
+        last=$now
+        sleep 0.1
+    done
+    return 1
+}
+
+# end_program <window> [seconds]: Esc on the program's window must end it within five
+# seconds (or <seconds>: Esc during work quits once the work is done), with exit status 0.
 end_program() {
     xdotool windowfocus --sync "$1"
     xdotool key Escape
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 $((${2:-5} * 10))); do
         kill -0 "$app_pid" 2>/dev/null || break
         sleep 0.1
     done

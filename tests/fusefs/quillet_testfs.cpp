@@ -343,7 +343,10 @@ int main(int argc, char** argv)
 
     std::string self = argv[0];
     std::vector<char*> fuseArgs = {self.data(), const_cast<char*>("-f"), const_cast<char*>("-o"),
-                                   const_cast<char*>("fsname=quillet_testfs,default_permissions"),
+                                   // auto_unmount: a file system killed with its test (ctest's
+                                   // timeout) leaves no mount behind.
+                                   const_cast<char*>("fsname=quillet_testfs,default_permissions,"
+                                                     "auto_unmount"),
                                    positional[1].data()};
     return fuse_main(int(fuseArgs.size()), fuseArgs.data(), &ops, nullptr);
 }

@@ -162,6 +162,17 @@ private:
             return FsStatus::success();
         }
 
+        // Every entry, files and subdirectories, as a reading of the directory gives them.
+        FsStatus listNames(std::vector<std::string>& out) override
+        {
+            std::vector<std::string> subdirectories;
+            FsStatus status = m_fs.list(m_fs.files, m_dir, out);
+            if (status.ok())
+                status = m_fs.list(m_fs.subdirs, m_dir, subdirectories);
+            out.insert(out.end(), subdirectories.begin(), subdirectories.end());
+            return status;
+        }
+
     private:
         FakeFileSystem& m_fs;
         std::string m_dir;

@@ -3,6 +3,7 @@
 #include "support/spawn.h"
 #include "support/temp_dir.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -43,6 +45,7 @@ public:
         (void)modes;
         throw std::runtime_error(unavailable());
 #else
+        removeStaleMounts();
         if (!m_root.makeDir("backing") || !m_root.makeDir("mnt") || !m_root.makeDir("control"))
             throw std::runtime_error("cannot prepare " + m_root.path());
         std::vector<std::string> args = {QUILLET_TESTFS};
@@ -108,6 +111,23 @@ public:
         // Built by append: GCC 12 warns falsely of overlapping copies in " " + path() at -O3.
         const std::string field = std::string(" ").append(path()).append(" ");
         return text.find(field) != std::string::npos;
+    }
+
+    // Unmounts every mount of the test file system whose process is gone (a test killed with
+    // its file system, before auto_unmount could help, as by an older build): its mount point
+    // answers ENOTCONN. Live mounts of tests running beside this one stay.
+    static void removeStaleMounts()
+    {
+        std::ifstream in("/proc/self/mounts");
+        std::string source, point, type, rest;
+        while (in >> source >> point >> type && std::getline(in, rest)) {
+            if (source != "quillet_testfs")
+                continue;
+            // Blanks and the like are written octal-escaped; the test's paths hold none.
+            struct stat st;
+            if (::stat(point.c_str(), &st) != 0 && errno == ENOTCONN)
+                run({"fusermount3", "-u", "-z", point});
+        }
     }
 
 private:

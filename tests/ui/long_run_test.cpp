@@ -1,8 +1,14 @@
 // A run that takes its time (every rename slowed, as on a USB stick or a network share): the
 // window stays alive and shows how far it is, input changes nothing, and Esc, QUIT and the
 // close box stop it between two rows.
+#include "rename/journal.h"
+#include "support/forwarding_file_system.h"
+#include "support/temp_dir.h"
 #include "ui/directory_list_widget.h"
 #include "ui/support/main_window_fixture.h"
+
+#include <QKeyEvent>
+#include <atomic>
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -242,4 +248,61 @@ TEST(SlowListingTest, AChangeOfDirectoryReadsOnceWhileTheWindowKeepsServingItsEv
 }
 
 } // namespace
+// A reading of the lists that lets an Esc arrive while it goes, as a user's Esc pressed at
+// once after a put back reaches a window that is still reading on a slow share.
+class EscWhileReading : public ForwardingFileSystem
+{
+public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+
+    std::atomic<bool> armed = false;
+    QWidget* target = nullptr;
+
+    FsStatus listDirectory(const std::string& dir, DirectoryListing& out) override
+    {
+        if (armed.exchange(false)) {
+            QCoreApplication::postEvent(
+                target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            // Long enough for the window's thread to take the key while this reading goes.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        return ForwardingFileSystem::listDirectory(dir, out);
+    }
+};
+
+// Esc during the reading after a put back (Ctrl+Z, Yes) is not swallowed: the window quits
+// once the lists are read, as Esc quits it when idle.
+TEST_F(LongRunTest, EscDuringTheReadingAfterAPutBackQuits)
+{
+    fs.files[kDir].clear();
+    for (int i = 0; i < 3; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "A%03d.TXT", i);
+        fs.addFile(kDir, name);
+    }
+    EscWhileReading reading(fs);
+    TempDir state;
+    Journal journal(state.file("quillet"));
+    form = std::make_unique<MainWindow>(reading, prompter, [this] { ++quitCalls; });
+    form->setJournal(&journal);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    edit("prefixBox")->setText("X");
+    releaseOn("selectButton", Qt::LeftButton, Qt::ShiftModifier);
+    QTest::mouseClick(button("renameButton"), Qt::LeftButton);
+    ASSERT_NE(form->extensionDialog(), nullptr);
+    QTest::mouseClick(form->extensionDialog()->findChild<QPushButton*>("renameButton"),
+                      Qt::LeftButton);
+    ASSERT_EQ(renamedOnDisk(), 3);
+    EXPECT_EQ(quitCalls, 0);
+
+    reading.target = form.get();
+    prompter.answerNext(kAnswerYes);
+    reading.armed = true;
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(reading.armed) << "the put back read no list";
+    EXPECT_EQ(renamedOnDisk(), 0);
+    EXPECT_EQ(quitCalls, 1);
+}
+
 } // namespace quillet::testing

@@ -1,11 +1,13 @@
 // The RENAME button, the extension dialog's confirm, and what the window shows afterwards.
 #include "platform/file_error.h"
+#include "platform/prompter.h"
 #include "rename/target_names.h"
 #include "ui/extension_dialog.h"
 #include "ui/support/main_window_fixture.h"
 
 #include <QCursor>
 #include <cerrno>
+#include <optional>
 
 namespace quillet::testing {
 namespace {
@@ -43,14 +45,30 @@ protected:
         return dialog;
     }
 
-    void confirm(const char* extensionText = "*")
+    // Presses the dialog's RENAME with `extensionText`; the dialog stays open only when the
+    // run was called off before it started.
+    void press(const char* extensionText = "*")
     {
         ExtensionDialog* dialog = form->extensionDialog() ? form->extensionDialog() : openDialog();
         ASSERT_NE(dialog, nullptr);
         dialog->extensionBox()->setText(QString::fromUtf8(extensionText));
         QTest::mouseClick(dialog->findChild<QPushButton*>("renameButton"), Qt::LeftButton);
+    }
+
+    void confirm(const char* extensionText = "*")
+    {
+        press(extensionText);
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->extensionDialog() == nullptr; }, 2000))
             << "the dialog stays open after the run";
+    }
+
+    // A file that appears at `name` once the run has begun, where no check could see it.
+    void createdDuringTheRun(const std::string& name)
+    {
+        fs.onRename = [this, name](int call) {
+            if (call == 0)
+                fs.addFile(kDir, name);
+        };
     }
 
     // Closes the window and empties the directory, the prompter and the rename record, so
@@ -91,18 +109,146 @@ TEST_F(RenameConfirmTest, ARunGivingHiddenNamesShowsHiddenEntriesSoTheFilesStayI
     EXPECT_EQ(rows("fileList"), (std::vector<std::string>{".1.TXT", ".2.TXT"}));
 }
 
-TEST_F(RenameConfirmTest, AnExistingTargetStopsTheRunAtItsRowAndNothingIsRefreshed)
+TEST_F(RenameConfirmTest, ATargetTakenDuringTheRunStopsItAtItsRowAndNothingIsRefreshed)
 {
-    prepare({"F0001", "F0002", "F0003"}, "F", "0002", "1");
+    prepare({"F0001", "F0002", "F0003"}, "F", "0005", "1");
+    // Made by another program after the check, as the first rename goes.
+    createdDuringTheRun("F0006");
     confirm();
-    EXPECT_EQ(disk(), (std::set<std::string>{"F0001", "F0002", "F0003"}));
+    EXPECT_EQ(disk(), (std::set<std::string>{"F0005", "F0006", "F0002", "F0003"}));
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].title, "DISK ERROR");
     EXPECT_EQ(prompter.shown()[0].style, 48);
     EXPECT_EQ(prompter.shown()[0].text, *fileErrorMessage(58));
-    EXPECT_EQ(rows("renameListView"), (std::vector<std::string>{"F0001", "F0002", "F0003"}));
-    EXPECT_EQ(rows("numberList").size(), 3u);
+    EXPECT_EQ(rows("renameListView"), (std::vector<std::string>{"F0002", "F0003"}));
+    EXPECT_EQ(rows("numberList").size(), 2u);
     EXPECT_TRUE(pointerIsDefault());
+}
+
+// A run bound to stop is told before anything is renamed: one box names the row, its old and
+// new name and why; Enter renames the files above it, Esc nothing. Where the first row is the
+// one, nothing is the default and the only way on.
+TEST_F(RenameConfirmTest, ARunBoundToStopIsToldBeforeAnythingIsRenamed)
+{
+    struct Case
+    {
+        const char* why;
+        std::vector<std::string> files;
+        std::string prefix;
+        const char* startBefore;
+        const char* increment;
+        std::vector<std::string> others; // in the directory, not in the rename list
+        std::optional<int> answer;       // nothing: the box's default (Enter)
+        std::string text;
+        int style;
+        std::set<std::string> after;
+        std::vector<std::string> left; // in the rename list afterwards
+        const char* start;             // in the start box afterwards
+    };
+    const Case cases[] = {
+        {"a name another file has, Enter",
+         {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt"},
+         "X",
+         "0001",
+         "1",
+         {"X0003.txt"},
+         std::nullopt,
+         "File 3 of 6, c.txt, would become X0003.txt, a name another file already has. The run "
+         "would stop there, after 2 files.",
+         kStyleRenameBeforeOrNothing,
+         {"X0001.txt", "X0002.txt", "c.txt", "d.txt", "e.txt", "f.txt", "X0003.txt"},
+         {"c.txt", "d.txt", "e.txt", "f.txt"},
+         "0003"},
+        {"a name another file has, Esc",
+         {"a.txt", "b.txt", "c.txt"},
+         "X",
+         "0001",
+         "1",
+         {"X0002.txt"},
+         kAnswerRenameNothing,
+         "File 2 of 3, b.txt, would become X0002.txt, a name another file already has. The run "
+         "would stop there, after 1 file.",
+         kStyleRenameBeforeOrNothing,
+         {"a.txt", "b.txt", "c.txt", "X0002.txt"},
+         {"a.txt", "b.txt", "c.txt"},
+         "0001"},
+        {"a name a row above gets",
+         {"A.TXT", "B.TXT"},
+         "X",
+         "0001",
+         "0",
+         {},
+         std::nullopt,
+         "File 2 of 2, B.TXT, would become X0001.TXT, a name a file above it would already have "
+         "been given. The run would stop there, after 1 file.",
+         kStyleRenameBeforeOrNothing,
+         {"X0001.TXT", "B.TXT"},
+         {"B.TXT"},
+         "0001"},
+        {"the first row: a name a row below still has",
+         {"F0001", "F0002"},
+         "F",
+         "0002",
+         "1",
+         {},
+         std::nullopt,
+         "File 1 of 2, F0001, would become F0002, a name another file already has. The run "
+         "would stop there, before any file is renamed.",
+         kStyleNothingOrRenameBefore,
+         {"F0001", "F0002"},
+         {"F0001", "F0002"},
+         "0002"},
+        {"the first row, answered with the files above it: still nothing",
+         {"a", "b"},
+         "sub/",
+         "0001",
+         "1",
+         {},
+         kAnswerRenameBefore,
+         "File 1 of 2, a, would become sub/0001, which is not a plain file name. The run would "
+         "stop there, before any file is renamed.",
+         kStyleNothingOrRenameBefore,
+         {"a", "b"},
+         {"a", "b"},
+         "0001"},
+        {"a name too long",
+         {"a", "b"},
+         std::string(252, 'L'),
+         "0001",
+         "1",
+         {},
+         kAnswerRenameNothing,
+         "File 1 of 2, a, would become " + std::string(252, 'L') +
+             "0001, a name longer than the 255 bytes a file system takes. The run would stop "
+             "there, before any file is renamed.",
+         kStyleNothingOrRenameBefore,
+         {"a", "b"},
+         {"a", "b"},
+         "0001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        prepare(c.files, c.prefix.c_str(), c.startBefore, c.increment);
+        for (const std::string& other : c.others)
+            fs.addFile(kDir, other);
+        if (c.answer)
+            prompter.answerNext(*c.answer);
+        press();
+        ASSERT_GE(prompter.shown().size(), 1u);
+        EXPECT_EQ(prompter.shown()[0].title, "Quillet 1.32");
+        EXPECT_EQ(prompter.shown()[0].text, c.text);
+        EXPECT_EQ(prompter.shown()[0].style, c.style);
+        EXPECT_EQ(prompter.shown().size(), 1u) << "no other box: nothing failed";
+        EXPECT_EQ(disk(), c.after);
+        EXPECT_EQ(rows("renameListView"), c.left);
+        EXPECT_EQ(edit("startBox")->text().toStdString(), c.start);
+        const bool renamedSome = !fs.renames.empty();
+        // Called off, the dialog stays for another extension or CANCEL; after the files above
+        // the row were renamed it closes, as after a stopped run.
+        const bool dialogOpen = form->extensionDialog() && form->extensionDialog()->isVisible();
+        EXPECT_EQ(dialogOpen, !renamedSome);
+        resetWindow();
+    }
 }
 
 TEST_F(RenameConfirmTest, AFailureWithAMessageLeavesEarlierRowsRenamedAndLaterRowsAlone)
@@ -136,7 +282,7 @@ TEST_F(RenameConfirmTest, AStoppedRunIsFinishedByASecondRenameWithContinuousNumb
 {
     prepare({"a.TXT", "b.TXT", "c.TXT", "d.TXT", "e.TXT", "f.TXT"}, "P", "0001", "1");
     // The third row's target is taken meanwhile by a file that is not in the rename list.
-    fs.addFile(kDir, "P0003.TXT");
+    createdDuringTheRun("P0003.TXT");
     confirm();
     EXPECT_EQ(disk(), (std::set<std::string>{"P0001.TXT", "P0002.TXT", "P0003.TXT", "c.TXT",
                                              "d.TXT", "e.TXT", "f.TXT"}));
@@ -253,15 +399,6 @@ TEST_F(RenameConfirmTest, FourRowsDownToZeroAreRenamed)
     EXPECT_EQ(disk(), (std::set<std::string>{"X0003", "X0002", "X0001", "X0000"}));
 }
 
-TEST_F(RenameConfirmTest, IncrementZeroFailsAtTheSecondRow)
-{
-    prepare({"A.TXT", "B.TXT"}, "X", "1", "0");
-    confirm();
-    EXPECT_EQ(disk(), (std::set<std::string>{"X1.TXT", "B.TXT"}));
-    ASSERT_EQ(prompter.shown().size(), 1u);
-    EXPECT_EQ(prompter.shown()[0].text, *fileErrorMessage(58));
-}
-
 TEST_F(RenameConfirmTest, ABlankBeforeTheAsteriskIsALiteralExtension)
 {
     prepare({"A.TXT"}, "X", "1", "1");
@@ -269,16 +406,19 @@ TEST_F(RenameConfirmTest, ABlankBeforeTheAsteriskIsALiteralExtension)
     EXPECT_EQ(disk(), std::set<std::string>{"X1. *"});
 }
 
-TEST_F(RenameConfirmTest, APrefixThatWouldLeaveTheDirectoryIsAnIllegalName)
+TEST_F(RenameConfirmTest, APrefixThatWouldLeaveTheDirectoryRenamesNothing)
 {
     for (const char* prefix : {"../", "sub/", "/tmp/x"}) {
         SCOPED_TRACE(prefix);
         prepare({"A.TXT"}, prefix, "1", "1");
-        confirm();
+        press();
         EXPECT_EQ(disk(), std::set<std::string>{"A.TXT"});
         EXPECT_EQ(fs.renameCalls, 0);
         ASSERT_EQ(prompter.shown().size(), 1u);
-        EXPECT_EQ(prompter.shown()[0].text, "That filename is illegal.");
+        EXPECT_EQ(prompter.shown()[0].text, "File 1 of 1, A.TXT, would become " +
+                                                std::string(prefix) +
+                                                "1.TXT, which is not a plain file name. The run "
+                                                "would stop there, before any file is renamed.");
         resetWindow();
     }
 }
