@@ -412,6 +412,14 @@ bool recoverInterruptedRuns(FileSystem& fs, Journal& journal, Prompter& prompter
     return changed;
 }
 
+bool hasInterruptedRuns(const Journal& journal)
+{
+    const Journal::Contents contents = journal.read();
+    return !contents.damaged.empty() ||
+           std::any_of(contents.entries.begin(), contents.entries.end(),
+                       [&](const JournalEntry& e) { return !e.end && journal.writerIsGone(e); });
+}
+
 bool undoLastRun(FileSystem& fs, Journal& journal, Prompter& prompter)
 {
     const Journal::Contents contents = journal.read();

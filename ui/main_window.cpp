@@ -657,11 +657,20 @@ void MainWindow::startRun()
         showStatus(QString::fromStdString(runFeedbackText(ending.renamed)));
 }
 
+void MainWindow::readInterruptedRuns()
+{
+    if (m_journal)
+        m_interruptedRunsAhead = hasInterruptedRuns(*m_journal);
+}
+
 void MainWindow::checkInterruptedRuns()
 {
     if (!m_journal)
         return;
-    if (recoverInterruptedRuns(m_fs, *m_journal, m_prompter))
+    // Nothing found ahead is as if the program had asked then; a run found is looked at anew.
+    const bool look = m_interruptedRunsAhead.value_or(true);
+    m_interruptedRunsAhead.reset();
+    if (look && recoverInterruptedRuns(m_fs, *m_journal, m_prompter))
         readDirectory();
     // Without a window manager the keyboard would fall to the root window with the box gone.
     activateWindow();

@@ -566,6 +566,54 @@ TEST_F(RecoveryTest, ARunOfAProcessStillRunningIsNotAsked)
     EXPECT_TRUE(m_prompter.shown().empty());
 }
 
+// What the start-up looks for while the splash is up agrees with what the question then
+// finds: with nothing found ahead the question is never asked, so anything it would have
+// asked about must be found ahead.
+TEST_F(RecoveryTest, WhatIsLookedForAheadIsWhatTheStartUpAsksAbout)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        bool found;
+    };
+    const Case cases[] = {
+        {"no journal", [] {}, false},
+        {"a run that ended", [&] { run(job({"a", "b"})); }, false},
+        {"a run that was interrupted", [&] { interrupted({"a", "b"}, 1); }, true},
+        {"a run of a process still running",
+         [&] {
+             Journal live(m_journal.directory());
+             struct stat st;
+             ASSERT_EQ(::stat(dir().c_str(), &st), 0);
+             std::string path;
+             ASSERT_TRUE(live.begin(dir(), {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)},
+                                    {{"a", "N0001"}, {"b", "N0002"}}, path)
+                             .ok());
+         },
+         false},
+        {"a damaged journal",
+         [&] {
+             const std::string path = interrupted({"a", "b"}, 0);
+             const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::write(fd, "QJ", 2), 2);
+             ::close(fd);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        make({{"a", "1"}, {"b", "2"}});
+        c.make();
+        EXPECT_EQ(hasInterruptedRuns(m_journal), c.found);
+        // Looking ahead changes nothing: the question still finds what it found before.
+        recover();
+        EXPECT_EQ(!m_prompter.shown().empty(), c.found);
+    }
+}
+
 // On a file system that folds case (FAT on a memory card), a row that changes only the case of
 // a name finds its file under both spellings. That is one name, not a file cut in the middle
 // with two: the start-up must take neither away, and tells done from not done by the spelling
