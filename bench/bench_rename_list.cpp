@@ -58,10 +58,16 @@ namespace {
 
 constexpr int kNames = 32767;
 
+// The event loop's work that follows an action, up to the window drawn: a view lays out its
+// rows from a timer of the loop, and the repaint that layout asks for is posted from there,
+// so one pass leaves it for whatever comes next (a press of a button draws the whole window
+// before it draws itself) and a floor would never pay for its own.
 void flushEvents()
 {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 }
 
 // A main window on a directory of n camera-style files.

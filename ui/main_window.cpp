@@ -499,6 +499,10 @@ void MainWindow::showIncrementError()
 
 void MainWindow::emptyRenameList()
 {
+    // Every reading voids the rename list: one that is empty already is not laid out and
+    // drawn again for it.
+    if (m_renameList.count() == 0 && m_numberModel->count() == 0)
+        return;
     m_renModel->beginReplace();
     m_numberModel->beginReplace();
     m_renameList.clear();
