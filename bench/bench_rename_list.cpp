@@ -436,7 +436,7 @@ BENCHMARK(BM_EraseAllShift)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_ReadDirectory)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfirmRun)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenameSyscallBaseline)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DirectoryChange)->Arg(kNames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DirectoryChange)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReaddirMatchBaseline)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
 
 long peakRssKiB()
@@ -500,9 +500,9 @@ void reportMemory(int count, OpenedBy path)
     std::snprintf(text, sizeof text, "%d names in fileList, %d in renameListView, %d in numberList",
                   rows("fileList"), rows("renameListView"), rows("numberList"));
     benchmark::AddCustomContext("peak_rss_lists", text);
-    benchmark::AddCustomContext("peak_rss_opened_by",
-                                path == OpenedBy::Space ? "Space in directoryList"
-                                                        : "double-click in directoryList");
+    benchmark::AddCustomContext("peak_rss_opened_by", path == OpenedBy::Space
+                                                          ? "Space in directoryList"
+                                                          : "double-click in directoryList");
     benchmark::AddCustomContext("peak_rss_growth_KiB", std::to_string(after - before));
     std::snprintf(text, sizeof text, "%.0f", double(after - before) * 1024.0 / count);
     benchmark::AddCustomContext("peak_rss_growth_bytes_per_name", text);

@@ -90,9 +90,9 @@ Run watch(xcb_connection_t* c, Clock::time_point started, int timeoutMs)
         if (!event) {
             if (xcb_connection_has_error(c))
                 break;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline - Clock::now())
-                                  .count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                    .count();
             if (left <= 0)
                 break;
             pollfd fd = {xcb_get_file_descriptor(c), POLLIN, 0};
@@ -231,8 +231,8 @@ int main(int argc, char** argv)
     }
     if (!main.empty()) {
         std::printf("runs=%zu", main.size());
-        for (const auto& [name, values] : {std::pair{"splash_ms", &splash}, {"main_ms", &main},
-                                           {"handover_ms", &handover}}) {
+        for (const auto& [name, values] :
+             {std::pair{"splash_ms", &splash}, {"main_ms", &main}, {"handover_ms", &handover}}) {
             const Spread s = spread(*values);
             std::printf(" %s median=%.1f min=%.1f max=%.1f", name, s.median, s.min, s.max);
         }

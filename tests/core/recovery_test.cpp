@@ -579,8 +579,16 @@ TEST_F(RecoveryTest, WhatIsLookedForAheadIsWhatTheStartUpAsksAbout)
     };
     const Case cases[] = {
         {"no journal", [] {}, false},
-        {"a run that ended", [&] { run(job({"a", "b"})); }, false},
-        {"a run that was interrupted", [&] { interrupted({"a", "b"}, 1); }, true},
+        {"a run that ended",
+         [&] {
+             run(job({"a", "b"}));
+         },
+         false},
+        {"a run that was interrupted",
+         [&] {
+             interrupted({"a", "b"}, 1);
+         },
+         true},
         {"a run of a process still running",
          [&] {
              Journal live(m_journal.directory());
