@@ -40,6 +40,7 @@
 #include "ui/resources.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
@@ -58,10 +59,16 @@ namespace {
 
 constexpr int kNames = 32767;
 
+// The event loop's work that follows an action, up to the window drawn: a view lays out its
+// rows from a timer of the loop, and the repaint that layout asks for is posted from there,
+// so one pass leaves it for whatever comes next (a press of a button draws the whole window
+// before it draws itself) and a floor would never pay for its own.
 void flushEvents()
 {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 }
 
 // A main window on a directory of n camera-style files.
@@ -455,7 +462,7 @@ BENCHMARK(BM_RenameSyscallBaseline)
     ->Arg(kNames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_DirectoryChange)->Arg(kNames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DirectoryChange)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReaddirMatchBaseline)->Arg(4096)->Arg(kNames)->Unit(benchmark::kMillisecond);
 
 long peakRssKiB()
@@ -467,11 +474,18 @@ long peakRssKiB()
     return usage.ru_maxrss; // KiB on Linux
 }
 
+enum class OpenedBy
+{
+    DoubleClick,
+    Space,
+};
+
 // Peak-RSS growth from a shown window on an empty directory to the same window after it
 // read a directory of `count` files and Shift+SELECT listed them all: fileList, renameListView
 // and numberList each hold `count` rows, drawn once. Runs before any benchmark, so that the
-// peak is this window's and not a benchmark's.
-void reportMemory(int count)
+// peak is this window's and not a benchmark's; one way of opening the directory per process
+// (QUILLET_BENCH_OPEN=space for the keyboard), as the heap a first one leaves serves a second.
+void reportMemory(int count, OpenedBy path)
 {
     testing::TempDir full;
     full.fillWithImages(count);
@@ -484,13 +498,21 @@ void reportMemory(int count)
     const long before = peakRssKiB();
 
     // Double-clicks in the directory list, as the user reaches the full directory: up to
-    // the temporary directories' parent, then down into it.
+    // the temporary directories' parent, then down into it. From the keyboard: the entry
+    // highlighted and Space, which reads the file list once more.
     auto* dirs = form.findChild<DirectoryListWidget*>(QStringLiteral("directoryList"));
     const std::string parent = full.path().substr(0, full.path().rfind('/'));
     for (const std::string& step : {parent, full.path()})
         for (int r = 0; r < dirs->count(); ++r)
             if (dirs->entryPath(r) == step) {
-                form.openDirectoryEntry(r);
+                if (path == OpenedBy::Space) {
+                    dirs->setCurrentRow(r);
+                    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier,
+                                    QStringLiteral(" "));
+                    QCoreApplication::sendEvent(dirs, &space);
+                } else {
+                    form.openDirectoryEntry(r);
+                }
                 break;
             }
     form.addToRenameList(true);
@@ -504,6 +526,9 @@ void reportMemory(int count)
     std::snprintf(text, sizeof text, "%d names in fileList, %d in renameListView, %d in numberList",
                   rows("fileList"), rows("renameListView"), rows("numberList"));
     benchmark::AddCustomContext("peak_rss_lists", text);
+    benchmark::AddCustomContext("peak_rss_opened_by", path == OpenedBy::Space
+                                                          ? "Space in directoryList"
+                                                          : "double-click in directoryList");
     benchmark::AddCustomContext("peak_rss_growth_KiB", std::to_string(after - before));
     std::snprintf(text, sizeof text, "%.0f", double(after - before) * 1024.0 / count);
     benchmark::AddCustomContext("peak_rss_growth_bytes_per_name", text);
@@ -527,7 +552,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    quillet::reportMemory(quillet::kNames);
+    quillet::reportMemory(quillet::kNames, qgetenv("QUILLET_BENCH_OPEN") == "space"
+                                               ? quillet::OpenedBy::Space
+                                               : quillet::OpenedBy::DoubleClick);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     quillet::beds().clear();

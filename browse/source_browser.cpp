@@ -37,6 +37,7 @@ SourceBrowser::Operation::~Operation()
     if (!m_outer)
         return;
     m_browser.m_readings.clear();
+    m_browser.m_listed.reset();
     m_browser.m_inOperation = false;
     if (m_browser.m_drivesStale) {
         m_browser.m_drivesStale = false;
@@ -168,6 +169,7 @@ void SourceBrowser::replaceFileList(std::string dir, std::string pattern, Listin
     // The file list changes only as a whole, so that its names always belong to its
     // directory; a new list leaves nothing selected.
     m_view.fileListAboutToChange();
+    m_listed.reset();
     m_fileListDir = std::move(dir);
     m_fileListPattern = std::move(pattern);
     m_fileNames = std::move(listing.names);
@@ -178,10 +180,19 @@ void SourceBrowser::replaceFileList(std::string dir, std::string pattern, Listin
 FsStatus SourceBrowser::loadFileList(bool& truncated)
 {
     std::string pattern = m_view.patternText();
+    if (m_listed && m_listed->dir == m_directory && m_listed->pattern == pattern &&
+        m_listed->showHidden == m_showHidden) {
+        // The same reading gives the same names: the list is only shown anew.
+        m_view.fileListAboutToChange();
+        m_view.fileListChanged();
+        truncated = m_listed->truncated;
+        return m_listed->status;
+    }
     Listing listing;
     const FsStatus status = listFileList(m_directory, pattern, listing);
     truncated = listing.truncated;
-    replaceFileList(m_directory, std::move(pattern), std::move(listing));
+    replaceFileList(m_directory, pattern, std::move(listing));
+    m_listed = Listed{m_directory, std::move(pattern), m_showHidden, status, truncated};
     return status;
 }
 

@@ -192,6 +192,18 @@ private:
         DirectoryListing listing;
     };
     std::deque<Reading> m_readings; // this operation's, one per directory; never moved
+    // The file list as this operation listed it from its reading, so that a second reading
+    // of the same list in the same action (the space key's) shows the same names again
+    // without choosing and sorting them anew beside the ones shown.
+    struct Listed
+    {
+        std::string dir;
+        std::string pattern;
+        bool showHidden = false;
+        FsStatus status;
+        bool truncated = false;
+    };
+    std::optional<Listed> m_listed;
 };
 
 } // namespace quillet

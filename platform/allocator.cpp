@@ -18,6 +18,13 @@ void configureAllocator()
     // heap instead, and freed heap stays with the program up to 64 MiB, to be used again.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    // One heap for every thread. The listing is read on the work thread and sorted in parts
+    // on helper threads; each of them would otherwise get a heap of its own, and the megabytes
+    // a change of directory frees there (the listing, the sort's keys and entries) could
+    // never serve the user-interface thread's lists, nor one helper's another's: they stayed
+    // resident beside them, some 90 bytes a name. The threads allocate a few large blocks
+    // each, so sharing one heap costs them no waiting worth measuring.
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

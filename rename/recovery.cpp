@@ -440,8 +440,7 @@ bool refused(const Journal::Contents& contents, const Journal& journal, Prompter
         return false;
     prompter.show(kProgramTitle,
                   "The directory of the rename journals\r" + journal.directory() + "\r" +
-                      contents.refused +
-                      ", so its journals were not used and no file was renamed.",
+                      contents.refused + ", so its journals were not used and no file was renamed.",
                   kStyleExclamationOk);
     return true;
 }
@@ -452,9 +451,8 @@ bool needsRecovery(const JournalEntry& entry, const Journal& journal)
 {
     if (!entry.end)
         return journal.writerIsGone(entry);
-    return entry.putBackInterrupted &&
-           (!entry.putBackInterrupted->described ||
-            journal.processIsGone(entry.putBackInterrupted->process));
+    return entry.putBackInterrupted && (!entry.putBackInterrupted->described ||
+                                        journal.processIsGone(entry.putBackInterrupted->process));
 }
 
 } // namespace
@@ -499,17 +497,17 @@ bool recoverInterruptedRuns(FileSystem& fs, Journal& journal, Prompter& prompter
             if (!left)
                 continue;
             const std::size_t rows = entry.putBackInterrupted->rows;
-            const std::optional<int> answer = prompter.show(
-                kProgramTitle,
-                "Putting back a rename run in\r" + entry.directory + "\rof " +
-                    startTimeText(entry.startedNs) + " was interrupted after " +
-                    std::to_string(rows - *left) + " of " + countText(rows) +
-                    " had been put back.\r\r"
-                    "Yes: the other " +
-                    countText(*left) +
-                    " get their old names too.\r"
-                    "No: the files keep the names they have now.",
-                kStyleQuestionYesNo);
+            const std::optional<int> answer =
+                prompter.show(kProgramTitle,
+                              "Putting back a rename run in\r" + entry.directory + "\rof " +
+                                  startTimeText(entry.startedNs) + " was interrupted after " +
+                                  std::to_string(rows - *left) + " of " + countText(rows) +
+                                  " had been put back.\r\r"
+                                  "Yes: the other " +
+                                  countText(*left) +
+                                  " get their old names too.\r"
+                                  "No: the files keep the names they have now.",
+                              kStyleQuestionYesNo);
             if (answer == kAnswerYes && *left > 0)
                 explain(putBackJournaled(*dir, journal, entry, *left), prompter);
             else
@@ -564,6 +562,14 @@ bool recoverInterruptedRuns(FileSystem& fs, Journal& journal, Prompter& prompter
         }
     }
     return changed;
+}
+
+bool hasInterruptedRuns(const Journal& journal)
+{
+    const Journal::Contents contents = journal.read();
+    return !contents.damaged.empty() ||
+           std::any_of(contents.entries.begin(), contents.entries.end(),
+                       [&](const JournalEntry& e) { return !e.end && journal.writerIsGone(e); });
 }
 
 std::string putBackText(std::size_t putBack)

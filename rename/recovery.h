@@ -69,6 +69,12 @@ RowsOutcome finishRows(DirectoryHandle& dir, const std::vector<PlannedRename>& p
 // directory changed.
 bool recoverInterruptedRuns(FileSystem& fs, Journal& journal, Prompter& prompter);
 
+// Whether recoverInterruptedRuns would find anything to offer or report: a damaged journal,
+// or a run with no end whose process is gone. Read ahead of the question (while the splash
+// is up); the question itself reads the journals again, so a run that ended meanwhile is
+// never offered.
+bool hasInterruptedRuns(const Journal& journal);
+
 // Ctrl+Z: offers to put back the newest run that still has rows renamed, going on from where
 // a put back of it was cut. True when something was put back (the lists are then read again);
 // `putBack` then holds how many files got their old names again.

@@ -399,8 +399,7 @@ void MainWindow::runWork(const std::function<void()>& work)
     if (m_readingQuits) {
         // The reading after a recovery or a put back: a user done with the window presses Esc
         // at once, and it quits as in an idle window, once the lists are read.
-        BusyWork(m_quitButton, [this](BusyWork::StopKind) { m_quitAfterReading = true; })
-            .run(work);
+        BusyWork(m_quitButton, [this](BusyWork::StopKind) { m_quitAfterReading = true; }).run(work);
     } else {
         BusyWork(nullptr, nullptr).run(work);
     }
@@ -537,6 +536,10 @@ void MainWindow::showIncrementError()
 
 void MainWindow::emptyRenameList()
 {
+    // Every reading voids the rename list: one that is empty already is not laid out and
+    // drawn again for it.
+    if (m_renameList.count() == 0 && m_numberModel->count() == 0)
+        return;
     m_renModel->beginReplace();
     m_numberModel->beginReplace();
     m_renameList.clear();
@@ -695,11 +698,20 @@ void MainWindow::startRun()
         showResult(QString::fromStdString(runFeedbackText(ending.renamed)));
 }
 
+void MainWindow::readInterruptedRuns()
+{
+    if (m_journal)
+        m_interruptedRunsAhead = hasInterruptedRuns(*m_journal);
+}
+
 void MainWindow::checkInterruptedRuns()
 {
     if (!m_journal)
         return;
-    if (recoverInterruptedRuns(m_fs, *m_journal, m_prompter))
+    // Nothing found ahead is as if the program had asked then; a run found is looked at anew.
+    const bool look = m_interruptedRunsAhead.value_or(true);
+    m_interruptedRunsAhead.reset();
+    if (look && recoverInterruptedRuns(m_fs, *m_journal, m_prompter))
         readAfterRecovery();
     // Without a window manager the keyboard would fall to the root window with the box gone.
     activateWindow();

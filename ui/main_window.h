@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,9 @@ public:
     // Where runs are journaled, so that Ctrl+Z and the start-up can put them back. Without
     // one, runs are not journaled.
     void setJournal(Journal* journal) { m_journal = journal; }
+    // While the splash is up: looks ahead for runs that were interrupted, so that the window
+    // on screen reads the journals again only when there is something to ask about.
+    void readInterruptedRuns();
     // Once the window is on screen: asks about runs that were interrupted.
     void checkInterruptedRuns();
     // Ctrl+Z: offers to put back the newest run.
@@ -161,6 +165,7 @@ private:
     bool m_running = false;
     bool m_drivesStale = false; // the mount table changed during a run
     Journal* m_journal = nullptr;
+    std::optional<bool> m_interruptedRunsAhead; // what readInterruptedRuns found
 
     QPixmap m_background;
     QPointer<ExtensionDialog> m_extension;

@@ -6,6 +6,7 @@
 #include "ui/twips.h"
 #include "ui/window_placement.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QPainter>
 
@@ -41,14 +42,46 @@ void SplashWindow::start()
     m_timer.start(kIntervalMs);
 }
 
+void SplashWindow::prepareMain()
+{
+    if (m_main || m_building)
+        return;
+    // Its set-up reads the directory under the event loop: a tick or a close that comes
+    // meanwhile finds it building, and the hand-over follows once it is built.
+    m_building = true;
+    m_main = m_createMain();
+    setOuterGeometryCentred(m_main, toQSize(kMainWindowOuter));
+    keepOuterGeometry(m_main, toQSize(kMainWindowOuter));
+    // Drawing it once polishes every control, lays out the lists and loads the fonts' glyphs;
+    // drawn into its own backing store, whose memory is then also in place (a megabyte of
+    // shared memory that would otherwise be faulted in page by page at the first paint). The
+    // first paint on screen then only draws.
+    if (QBackingStore* store = m_main->backingStore()) {
+        store->resize(m_main->size());
+        const QRegion all(m_main->rect());
+        store->beginPaint(all);
+        m_main->render(store->paintDevice(), QPoint(), all);
+        store->endPaint();
+    } else {
+        m_main->grab();
+    }
+    m_main->readInterruptedRuns();
+    m_building = false;
+    if (m_handOverDue)
+        handOver();
+}
+
 void SplashWindow::handOver()
 {
     if (m_handedOver)
         return;
+    m_handOverDue = true;
+    // A tick that comes before the splash could be painted (a slow display) builds it now.
+    if (!m_main || m_building) {
+        prepareMain();
+        return;
+    }
     m_handedOver = true;
-    m_main = m_createMain();
-    setOuterGeometryCentred(m_main, toQSize(kMainWindowOuter));
-    keepOuterGeometry(m_main, toQSize(kMainWindowOuter));
     m_main->show();
     m_main->raise();
     m_main->activateWindow();
@@ -71,6 +104,12 @@ void SplashWindow::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, m_picture);
     painter.setPen(QColor(64, 40, 16));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    // The main window is built after the splash is on screen, not before: its set-up would
+    // hold back the splash's first paint. From the event loop, once this paint is shown.
+    if (!m_preparing) {
+        m_preparing = true;
+        QTimer::singleShot(0, this, &SplashWindow::prepareMain);
+    }
 }
 
 void SplashWindow::closeEvent(QCloseEvent* event)

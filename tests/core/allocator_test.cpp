@@ -65,5 +65,16 @@ TEST(Allocator, ListsOfTheNextChangeOfDirectoryReuseTheMemoryOfTheLast)
     EXPECT_LT(faults, 64);
 }
 
+// What a helper thread frees (the listing, the sort's keys) serves the user-interface
+// thread's lists next, instead of staying resident in a heap of the helper's own.
+TEST(Allocator, MemoryAHelperThreadFreedServesTheMainThread)
+{
+    if (kSanitizerAllocator)
+        GTEST_SKIP() << "the sanitizer brings an allocator of its own";
+    configureAllocator();
+    std::thread([] { faultsOfLastRound(1); }).join();
+    EXPECT_LT(faultsOfLastRound(1), 64);
+}
+
 } // namespace
 } // namespace quillet

@@ -3,8 +3,8 @@
 // and a run whose directory is gone or replaced.
 #include "platform/prompter.h"
 #include "rename/journal.h"
-#include "rename/rename_session.h"
 #include "rename/recovery.h"
+#include "rename/rename_session.h"
 #include "support/dir_snapshot.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -17,8 +17,8 @@
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -973,6 +973,62 @@ TEST_F(RecoveryTest, AStateDirectoryOthersCanWriteIsNeverActedOn)
     m_prompter.answerNext(kAnswerPutBack);
     EXPECT_TRUE(recover());
     EXPECT_EQ(tree(), (Tree{{"a", "1"}, {"b", "2"}}));
+}
+
+// What the start-up looks for while the splash is up agrees with what the question then
+// finds: with nothing found ahead the question is never asked, so anything it would have
+// asked about must be found ahead.
+TEST_F(RecoveryTest, WhatIsLookedForAheadIsWhatTheStartUpAsksAbout)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        bool found;
+    };
+    const Case cases[] = {
+        {"no journal", [] {}, false},
+        {"a run that ended",
+         [&] {
+             run(job({"a", "b"}));
+         },
+         false},
+        {"a run that was interrupted",
+         [&] {
+             interrupted({"a", "b"}, 1);
+         },
+         true},
+        {"a run of a process still running",
+         [&] {
+             Journal live(m_journal.directory());
+             struct stat st;
+             ASSERT_EQ(::stat(dir().c_str(), &st), 0);
+             std::string path;
+             ASSERT_TRUE(live.begin(dir(), {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)},
+                                    {{"a", "N0001"}, {"b", "N0002"}}, path)
+                             .ok());
+         },
+         false},
+        {"a damaged journal",
+         [&] {
+             const std::string path = interrupted({"a", "b"}, 0);
+             const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::write(fd, "QJ", 2), 2);
+             ::close(fd);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        make({{"a", "1"}, {"b", "2"}});
+        c.make();
+        EXPECT_EQ(hasInterruptedRuns(m_journal), c.found);
+        // Looking ahead changes nothing: the question still finds what it found before.
+        recover();
+        EXPECT_EQ(!m_prompter.shown().empty(), c.found);
+    }
 }
 
 // On a file system that folds case (FAT on a memory card), a row that changes only the case of

@@ -223,6 +223,7 @@ TEST_F(SplashTest, HandsOverToTheMainWindowAfterTheInterval)
     EXPECT_EQ(splash->timer()->interval(), 1500);
     EXPECT_TRUE(splash->timer()->isActive());
     EXPECT_EQ(created, nullptr);
+    auto mainShown = [&] { return created && created->isVisible(); };
 
     const QRect screen = splash->screen()->geometry();
     EXPECT_EQ(splash->frameGeometry().size(), QSize(302, 195));
@@ -232,12 +233,16 @@ TEST_F(SplashTest, HandsOverToTheMainWindowAfterTheInterval)
     // Input does nothing: neither a click nor a key shortens the wait.
     QTest::mouseClick(splash, Qt::LeftButton);
     QTest::keyClick(splash, Qt::Key_Escape);
-    EXPECT_EQ(created, nullptr);
+    EXPECT_FALSE(mainShown());
     EXPECT_TRUE(splash->isVisible());
 
+    // The main window is built while the splash is up, and shown only at the tick.
     ASSERT_TRUE(QTest::qWaitFor([&] { return created != nullptr; }, 5000));
+    EXPECT_TRUE(splash->timer()->isActive());
+    EXPECT_FALSE(created->isVisible());
+    EXPECT_TRUE(splash->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor(mainShown, 5000));
     EXPECT_GE(clock.elapsed(), 1500);
-    EXPECT_TRUE(created->isVisible());
     EXPECT_EQ(created->frameGeometry().size(), QSize(640, 476));
     EXPECT_EQ(created->frameGeometry().left(), (screen.width() - 640) / 2);
     EXPECT_EQ(created->frameGeometry().top(), (screen.height() - 476) / 2);

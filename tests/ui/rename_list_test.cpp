@@ -211,6 +211,25 @@ TEST_F(RenameListTest, ShiftUnselectEmptiesBothListsAndDisablesRename)
     EXPECT_EQ(rows("renameListView"), std::vector<std::string>{"IMG_1.JPG"});
 }
 
+// Every reading of the directory voids the rename list; an empty one is left alone (its views
+// are not reset, laid out and drawn again), a full one is emptied with its column.
+TEST_F(RenameListTest, AReadingEmptiesTheRenameListAndLeavesAnEmptyOneAlone)
+{
+    open();
+    QSignalSpy namesReset(list("renameListView")->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy numbersReset(list("numberList")->model(), &QAbstractItemModel::modelReset);
+    form->readDirectory();
+    EXPECT_EQ(namesReset.count(), 0);
+    EXPECT_EQ(numbersReset.count(), 0);
+
+    select("fileList", {1, 2});
+    releaseOn("selectButton");
+    ASSERT_EQ(rows("renameListView").size(), 2u);
+    form->readDirectory();
+    EXPECT_TRUE(rows("renameListView").empty());
+    EXPECT_TRUE(rows("numberList").empty());
+}
+
 TEST_F(RenameListTest, TheColumnStaysStaleAfterAnEditUntilTheNextAddOrRemove)
 {
     open();
