@@ -12,7 +12,7 @@ namespace quillet {
 class Prompter;
 
 // A file-system failure that has just happened and has not been dealt with yet. The failing
-// operation fills it; FileError reads it and leaves it untouched, so the caller can still
+// operation fills it; showFileError reads it and leaves it untouched, so the caller can still
 // act on it afterwards.
 struct PendingError
 {
@@ -41,7 +41,7 @@ std::int16_t showFileError(const PendingError& pending, Prompter& prompter);
 void reportSystemFailure(const PendingError& pending, Prompter& prompter);
 
 // Explains a failure to the user: the file-error box when the code has a message, otherwise
-// the platform's text. Answers what FileError answered.
+// the platform's text. Answers what showFileError answered.
 std::int16_t explainFailure(const PendingError& pending, Prompter& prompter);
 
 } // namespace quillet
