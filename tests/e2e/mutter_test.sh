@@ -121,23 +121,6 @@ visible_outer_geometry() {
     echo $((cx - l)) $((cy - t)) $((cw + l + r)) $((ch + t + b))
 }
 
-# settled <command> <window>: the command's output once it has stayed the same for a second.
-settled() {
-    local now last="" same=0
-    for _ in $(seq 1 80); do
-        now=$("$1" "$2")
-        if [ "$now" = "$last" ]; then
-            same=$((same + 1))
-            [ "$same" -ge 10 ] && break
-        else
-            same=0
-            last=$now
-        fi
-        sleep 0.1
-    done
-    echo "$now"
-}
-
 # expect_centred <what> <window> <width> <height>: the outer frame has that size, and both the
 # frame and mutter's frame window are centred within a pixel.
 expect_centred() {

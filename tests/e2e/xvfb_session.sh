@@ -254,14 +254,11 @@ outer_geometry() {
         END { print x, y, w + 2 * b, h + 2 * b }'
 }
 
-# settled_outer_geometry <window>: outer_geometry once it has stayed the same for a second.
-# A window manager frames a new window after it is mapped, and the program corrects its size
-# and place for the frame after that; what counts is where the window comes to rest. Half a
-# second was once too short on a loaded machine (the correction came after it).
-settled_outer_geometry() {
+# settled <command> <window>: the command's output once it has stayed the same for a second.
+settled() {
     local now last="" same=0
     for _ in $(seq 1 80); do
-        now=$(outer_geometry "$1")
+        now=$("$1" "$2")
         if [ "$now" = "$last" ]; then
             same=$((same + 1))
             [ "$same" -ge 10 ] && break
@@ -273,6 +270,12 @@ settled_outer_geometry() {
     done
     echo "$now"
 }
+
+# settled_outer_geometry <window>: outer_geometry once it has stayed the same for a second.
+# A window manager frames a new window after it is mapped, and the program corrects its size
+# and place for the frame after that; what counts is where the window comes to rest. Half a
+# second was once too short on a loaded machine (the correction came after it).
+settled_outer_geometry() { settled outer_geometry "$1"; }
 
 # frame_extents <window>: prints "left right top bottom" as the window manager declares
 # them (_NET_FRAME_EXTENTS), "0 0 0 0" without one.
