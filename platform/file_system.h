@@ -95,6 +95,17 @@ public:
         return {ENOSYS, kNoFileErrorCode};
     }
 
+    // The same names, with the inode number each one's directory record gives (d_ino), in
+    // the same order: one reading of the directory for every file's inode. A handle that
+    // cannot answers ENOSYS.
+    virtual FsStatus listNamesAndInodes(std::vector<std::string>& names,
+                                        std::vector<std::uint64_t>& inodes)
+    {
+        names.clear();
+        inodes.clear();
+        return {ENOSYS, kNoFileErrorCode};
+    }
+
     // Removes the name `name`, but only while it still holds the file `expected`: the second
     // name an interrupted rename left, or the empty file it reserved. Another file put there
     // since fails with EEXIST and stays.

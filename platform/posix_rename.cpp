@@ -341,28 +341,12 @@ public:
         return FsStatus::success();
     }
 
-    FsStatus listNames(std::vector<std::string>& out) override
+    FsStatus listNames(std::vector<std::string>& out) override { return readNames(out, nullptr); }
+
+    FsStatus listNamesAndInodes(std::vector<std::string>& names,
+                                std::vector<std::uint64_t>& inodes) override
     {
-        out.clear();
-        // The handle itself cannot be read (it only names the directory): the listing opens
-        // the directory again through it.
-        const int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return failure(m_fd, errno);
-        DIR* d = ::fdopendir(fd);
-        if (!d) {
-            const int err = errno;
-            ::close(fd);
-            return failure(m_fd, err);
-        }
-        const int err =
-            forEachEntry(d, [&](const dirent& entry) { out.emplace_back(entry.d_name); });
-        ::closedir(d);
-        if (err != 0) {
-            out.clear();
-            return failure(m_fd, err);
-        }
-        return FsStatus::success();
+        return readNames(names, &inodes);
     }
 
     FsStatus removeName(const std::string& name, const EntryFacts& expected) override
@@ -381,6 +365,37 @@ public:
     }
 
 private:
+    FsStatus readNames(std::vector<std::string>& out, std::vector<std::uint64_t>* inodes)
+    {
+        out.clear();
+        if (inodes)
+            inodes->clear();
+        // The handle itself cannot be read (it only names the directory): the listing opens
+        // the directory again through it.
+        const int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return failure(m_fd, errno);
+        DIR* d = ::fdopendir(fd);
+        if (!d) {
+            const int err = errno;
+            ::close(fd);
+            return failure(m_fd, err);
+        }
+        const int err = forEachEntry(d, [&](const dirent& entry) {
+            out.emplace_back(entry.d_name);
+            if (inodes)
+                inodes->push_back(std::uint64_t(entry.d_ino));
+        });
+        ::closedir(d);
+        if (err != 0) {
+            out.clear();
+            if (inodes)
+                inodes->clear();
+            return failure(m_fd, err);
+        }
+        return FsStatus::success();
+    }
+
     int m_fd;
     DirectoryIdentity m_identity;
     RenameCalls& m_calls;

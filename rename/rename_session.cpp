@@ -199,6 +199,35 @@ void RenameSession::stopBefore(std::size_t row)
     }
 }
 
+void RenameSession::recordInodes(DirectoryHandle& dir)
+{
+    // One reading of the directory gives every row's inode, where the directory's records
+    // give the inode the files themselves tell (checked on the first row: overlayfs without
+    // its inode mapping gives others); elsewhere each row's file is asked, a call a row, which
+    // on a slow share holds the run up before its first rename.
+    std::vector<std::string> names;
+    std::vector<std::uint64_t> inodes;
+    std::unordered_map<std::string_view, std::uint64_t> inodeOf;
+    EntryFacts facts;
+    if (dir.listNamesAndInodes(names, inodes).ok() && names.size() == inodes.size()) {
+        inodeOf.reserve(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            inodeOf.emplace(names[i], inodes[i]);
+        const auto first = inodeOf.find(m_plan.front().from);
+        if (first == inodeOf.end() || !dir.entryFacts(m_plan.front().from, facts).ok() ||
+            facts.inode != first->second)
+            inodeOf.clear();
+    }
+    for (PlannedRename& row : m_plan) {
+        if (!inodeOf.empty()) {
+            const auto it = inodeOf.find(row.from);
+            row.inode = it != inodeOf.end() ? it->second : 0;
+        } else {
+            row.inode = dir.entryFacts(row.from, facts).ok() ? facts.inode : 0;
+        }
+    }
+}
+
 void RenameSession::run(FileSystem& fs, Journal* journal)
 {
     // Failures belong to the rows: with no row there is nothing that could fail, not even a
@@ -219,11 +248,9 @@ void RenameSession::run(FileSystem& fs, Journal* journal)
     if (journal) {
         // The journal names each row's file, so that a put back renames only what the run
         // renamed.
-        EntryFacts facts;
-        for (PlannedRename& row : m_plan)
-            row.inode = dir->entryFacts(row.from, facts).ok() ? facts.inode : 0;
-        const FsStatus status = journal->begin(m_job.directory, dir->identity(), m_plan,
-                                               m_journalPath, &journalLock);
+        recordInodes(*dir);
+        const FsStatus status =
+            journal->begin(m_job.directory, dir->identity(), m_plan, m_journalPath, &journalLock);
         if (!status.ok()) {
             m_journalFailed = true;
             m_journalErrno = status.sysErrno;

@@ -150,6 +150,8 @@ public:
     bool gaveHiddenNames() const;
 
 private:
+    void recordInodes(DirectoryHandle& dir);
+
     RenameJob m_job;
     std::vector<PlannedRename> m_plan;
     // The number text of every row, and of the row after the last.
