@@ -11,13 +11,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <csignal>
 #include <map>
-#include <sys/resource.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -209,11 +209,10 @@ std::string recordLine(const std::string& text)
 // format of `version`: the first one had no time of the reservations.
 std::string handBuiltPlan(std::size_t rows, int version = 2)
 {
-    std::string bytes = "quillet-journal " + std::to_string(version) +
-                        "\nstarted 1700000000000000000\n" +
-                        (version == 1 ? "" : "reservations 1699999999996000000\n") +
-                        "process 4242 99 0a1b-2c\ndirectory 7 42 2\n/d\nrows " +
-                        std::to_string(rows) + "\n";
+    std::string bytes =
+        "quillet-journal " + std::to_string(version) + "\nstarted 1700000000000000000\n" +
+        (version == 1 ? "" : "reservations 1699999999996000000\n") +
+        "process 4242 99 0a1b-2c\ndirectory 7 42 2\n/d\nrows " + std::to_string(rows) + "\n";
     for (std::size_t row = 0; row < rows; ++row)
         bytes += (version == 1 ? "1 2\n" : "1 2 " + std::to_string(100 + row) + "\n") +
                  std::string(1, char('a' + row)) + "N" + std::to_string(row + 1) + "\n";
@@ -273,8 +272,8 @@ TEST(JournalFile, ARowWhoseNameIsNoPlainFileNameIsDamage)
         }
     }
     std::string reason;
-    EXPECT_TRUE(parseJournal(journalPlanBytes(1, 1, {1, 1, ""}, "/d", {1, 2}, {{"...", ".a"}}),
-                             reason))
+    EXPECT_TRUE(
+        parseJournal(journalPlanBytes(1, 1, {1, 1, ""}, "/d", {1, 2}, {{"...", ".a"}}), reason))
         << reason;
 }
 
@@ -282,8 +281,8 @@ TEST(JournalFile, ARowWhoseNameIsNoPlainFileNameIsDamage)
 // stands in for it, and a put back they say started is one whose rows cannot be told.
 TEST(JournalFile, AJournalOfTheFirstVersionStillReads)
 {
-    const std::string bytes = handBuiltPlan(2, 1) + recordLine("end 2 0 0 0 0") +
-                              recordLine("putback-start");
+    const std::string bytes =
+        handBuiltPlan(2, 1) + recordLine("end 2 0 0 0 0") + recordLine("putback-start");
     std::string reason;
     const std::optional<JournalEntry> entry = parseJournal(bytes, reason);
     ASSERT_TRUE(entry) << reason;
@@ -451,12 +450,6 @@ TEST(JournalProcess, OnlyTheWriterItselfCountsAsRunning)
     EXPECT_TRUE(processIsGone(kGoneProcess));
 }
 
-// Recovery tells the empty file a run reserves a name with from a user's by its status-change
-// time, which must then not be older than the journal's start. File systems stamp with the
-// kernel's coarse clock, which lags the one the start is read from by up to a tick (a kernel
-// with fine-grained file times hands out finer ones only after a time was asked for, never
-// below the coarse clock). Where syncing costs nothing (a tmpfs) the first reservation
-// follows the journal within that tick.
 // A journal whose bytes cannot be written (here the file size limit stops the write) fails the
 // run with the name of the file that failed, the temporary one, and leaves no file behind.
 TEST(JournalRun, AJournalThatCannotBeWrittenNamesTheFileThatFailed)
@@ -464,8 +457,13 @@ TEST(JournalRun, AJournalThatCannotBeWrittenNamesTheFileThatFailed)
     TempDir state;
     Journal journal(state.file("quillet"), kGoneProcess);
     std::vector<PlannedRename> plan;
-    for (int row = 0; row < 50; ++row)
-        plan.push_back({"a long enough name " + std::to_string(row), "N" + std::to_string(row)});
+    for (int row = 0; row < 50; ++row) {
+        // Appended, not "literal" + string: GCC 12 at -O3 warns wrongly about that operator.
+        std::string from = "a long enough name ", to = "N";
+        from += std::to_string(row);
+        to += std::to_string(row);
+        plan.push_back({from, to});
+    }
     rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -484,6 +482,12 @@ TEST(JournalRun, AJournalThatCannotBeWrittenNamesTheFileThatFailed)
     EXPECT_TRUE(testing::snapshotTree(state.file("quillet")).empty());
 }
 
+// Recovery tells the empty file a run reserves a name with from a user's by its status-change
+// time, which must then not be older than the journal's start. File systems stamp with the
+// kernel's coarse clock, which lags the one the start is read from by up to a tick (a kernel
+// with fine-grained file times hands out finer ones only after a time was asked for, never
+// below the coarse clock). Where syncing costs nothing (a tmpfs) the first reservation
+// follows the journal within that tick.
 TEST(JournalRun, AFileMadeOnceTheJournalHasBegunIsNoOlderThanItsStart)
 {
     TempDir state(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : TempDir::base());

@@ -244,8 +244,12 @@ TEST_F(ScreenReaderTest, ALongRunsProgressIsHeardEveryFewSecondsNotAtEveryStep)
     REQUIRE_ACCESSIBILITY_EVENTS();
     // About 1.2 s: the status line shows the progress several times, from half a second on.
     fs.files["/home/user"].clear();
-    for (int i = 0; i < 40; ++i)
-        fs.addFile("/home/user", "A" + std::to_string(100 + i) + ".TXT");
+    for (int i = 0; i < 40; ++i) {
+        // Appended, not "literal" + string: GCC 12 at -O3 warns wrongly about that operator.
+        std::string name = "A";
+        name += std::to_string(100 + i);
+        fs.addFile("/home/user", name + ".TXT");
+    }
     fs.onRename = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
     open();
     releaseOn("selectButton", Qt::LeftButton, Qt::ShiftModifier);
