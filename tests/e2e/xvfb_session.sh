@@ -254,11 +254,14 @@ outer_geometry() {
         END { print x, y, w + 2 * b, h + 2 * b }'
 }
 
-# settled <command> <window>: the command's output once it has stayed the same for a second.
+# settled <command> <window>: the command's output once it has stayed the same for a second,
+# or the last one read while the window was there when it goes first (a splash at the end of
+# its time, on a slow machine).
 settled() {
     local now last="" same=0
     for _ in $(seq 1 80); do
         now=$("$1" "$2")
+        xwininfo -id "$2" >/dev/null 2>&1 || break
         if [ "$now" = "$last" ]; then
             same=$((same + 1))
             [ "$same" -ge 10 ] && break
@@ -268,7 +271,7 @@ settled() {
         fi
         sleep 0.1
     done
-    echo "$now"
+    echo "$last"
 }
 
 # settled_outer_geometry <window>: outer_geometry once it has stayed the same for a second.
