@@ -121,12 +121,17 @@ visible_outer_geometry() {
     echo $((cx - l)) $((cy - t)) $((cw + l + r)) $((ch + t + b))
 }
 
+# both_geometries <window>: visible_outer_geometry, then mutter's frame window's outer_geometry.
+both_geometries() {
+    echo "$(visible_outer_geometry "$1") $(outer_geometry "$1")"
+}
+
 # expect_centred <what> <window> <width> <height>: the outer frame has that size, and both the
 # frame and mutter's frame window are centred within a pixel.
 expect_centred() {
     local what=$1 window=$2 want_w=$3 want_h=$4 x y w h fx fy fw fh cx cy
-    read -r x y w h < <(settled visible_outer_geometry "$window")
-    read -r fx fy fw fh < <(outer_geometry "$window")
+    # Both read at once: the splash may go while they settle.
+    read -r x y w h fx fy fw fh < <(settled both_geometries "$window")
     echo "$what: outer frame $w x $h at $x,$y; mutter's frame window $fw x $fh at $fx,$fy"
     [ "$w $h" = "$want_w $want_h" ] || fail "$what: outer size $w x $h, not $want_w x $want_h"
     for cx in "$((2 * x + w - screen_w))" "$((2 * fx + fw - screen_w))"; do
