@@ -11,7 +11,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$here"
 
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang-format fonts-liberation locales-all xvfb xdotool imagemagick x11-utils
+          clang-format fonts-liberation locales-all xvfb xdotool xclip imagemagick x11-utils
           openbox dpkg-dev file lintian desktop-file-utils appstream libfuse3-dev fuse3
           pkg-config procps dbus-daemon at-spi2-core python3-pyatspi weston xwayland
           qt6-wayland libxcb1-dev pcmanfm-qt libglib2.0-bin mutter x11-xserver-utils orca libxcb-damage0-dev)

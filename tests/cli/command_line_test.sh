@@ -3,26 +3,16 @@
 # program exits, with no display at all; then, on an Xvfb display of its own, that the window
 # starts in the directory given (absolute, relative to the caller, and a name that is no
 # UTF-8), seen through a rename done in the window.
-# usage: command_line_test.sh <quillet binary> <version>
-set -euo pipefail
-binary=$(realpath "$1")
+# usage: command_line_test.sh <quillet binary> <version> <screenshot dir>
+# The display, the window helpers and the clean-up are the end-to-end tests' own; the display
+# is started first and only the window part uses it.
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/xvfb_session.sh"
 version=$2
+begin_test "$1" "$3"
+# Directories of the test that may not be read or entered go with the rest.
+trap 'chmod -R u+rwx "$work" 2>/dev/null; end_session' EXIT
 
-xvfb_pid=""
-app_pid=""
-work=$(mktemp -d)
-# The program reads its run journals at start-up; the user's own are not the test's.
-export XDG_STATE_HOME="$work/state"
-# Made here, before any failure can happen, so that the exit trap always finds them.
-end_test() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    chmod -R u+rwx "$work" 2>/dev/null
-    rm -rf "$work"
-    return 0
-}
-trap end_test EXIT
-
+# Every mistake of the command line is told, not only the first: failures are counted.
 failures=0
 fail() {
     echo "FAIL: $*" >&2
@@ -113,87 +103,22 @@ for dir in no-read no-search; do
 done
 
 # ---- In the window -------------------------------------------------------------------
-# Xvfb picks a free display itself and writes its number to fd 3 once it accepts clients.
-# No key repeat: a loaded server must not turn the one Esc into several.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ardelay 60000 -arinterval 60000 \
-    3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-    grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-done
-grep -q '^[0-9][0-9]*$' "$work/display" || {
-    fail "Xvfb did not start"
-    exit 1
-}
-export DISPLAY=":$(cat "$work/display")"
-
-wait_window() { # wait_window <seconds> <xdotool search args...>: prints the first match
-    local seconds=$1 id
-    shift
-    for _ in $(seq 1 $((seconds * 10))); do
-        id=$(xdotool search "$@" 2>/dev/null | head -n 1 || true)
-        [ -n "$id" ] && echo "$id" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-click_at() { # click_at <window> <x> <y> [modifier]: client coordinates, no window manager
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    xdotool mousemove --sync $((X + $2)) $((Y + $3))
-    if [ -n "${4:-}" ]; then
-        xdotool keydown "$4" click 1 keyup "$4"
-    else
-        xdotool click 1
-    fi
-}
-
-listing() { (cd "$1" && ls -1 | LC_ALL=C sort | tr '\n' ' '); }
-
 # rename_in_window <caller's directory> <argument> <where the files must be renamed>:
 # starts the program there with that argument, types the prefix CLI, adds every file with
 # Shift on SELECT and renames them; the program must then quit on Esc with status 0.
 rename_in_window() {
-    local caller=$1 arg=$2 target=$3 main dialog status=0
+    local caller=$1 arg=$2 target=$3 main
     (cd "$caller" && exec "$binary" "$arg") &
     app_pid=$!
-    if ! main=$(wait_window 15 --onlyvisible --name '^Quillet 1\.32$'); then
+    if ! main=$(wait_main_window 60); then
         fail "quillet [$arg]: no main window"
         return
     fi
-    sleep 0.5
-    xdotool windowfocus --sync "$main"
-    # The prefix box is at 248,136 (121 x 19), SELECT at 224,248 (161 x 25); Enter in the
-    # prefix box presses RENAME, and Enter in the dialog starts the run.
-    click_at "$main" 300 145
-    xdotool key ctrl+a
-    xdotool type --delay 20 CLI
-    click_at "$main" 300 260 shift
-    click_at "$main" 300 145
-    sleep 0.2
+    fill_rename_list "$main" CLI
+    open_extension_dialog
     xdotool key Return
-    if dialog=$(wait_window 10 --onlyvisible --name '^EXTENSION FILE NAME$'); then
-        xdotool windowfocus --sync "$dialog"
-        sleep 0.2
-        xdotool key Return
-        for _ in $(seq 1 50); do
-            [ -e "$target/CLI0002.txt" ] && break
-            sleep 0.1
-        done
-    else
-        fail "quillet [$arg]: no extension dialog, so no file was listed"
-    fi
-    xdotool windowfocus --sync "$main" 2>/dev/null || true
-    xdotool key Escape
-    for _ in $(seq 1 50); do
-        kill -0 "$app_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    wait "$app_pid" || status=$?
-    app_pid=""
-    [ "$status" -eq 0 ] || fail "quillet [$arg]: exit status $status after Esc"
+    wait_until 300 test -e "$target/CLI0002.txt" || fail "quillet [$arg]: nothing renamed"
+    end_program "$main"
 }
 
 # Each directory the window is started in holds the two files the rename must reach.

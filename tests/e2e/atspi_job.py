@@ -52,8 +52,8 @@ class Failure(Exception):
 
 def program_window(pid):
     """The program `pid` on the accessibility bus, and its main window, once both are there."""
-    app = wait_for(f"process {pid} on the accessibility bus", 20, lambda: find_application(pid))
-    return app, wait_for(f"the window {MAIN_TITLE!r}", 10, lambda: window(app, MAIN_TITLE))
+    app = wait_for(f"process {pid} on the accessibility bus", PATIENCE, lambda: find_application(pid))
+    return app, wait_for(f"the window {MAIN_TITLE!r}", PATIENCE, lambda: window(app, MAIN_TITLE))
 
 
 def exit_on_failure(script, body):
@@ -73,6 +73,11 @@ def pump(seconds):
         while context.iteration(False):
             pass
         time.sleep(0.01)
+
+
+# How long anything the program is asked for may take before it counts as never coming: far
+# beyond what a user would wait, so that a loaded machine never fails a working program.
+PATIENCE = 60
 
 
 def wait_for(what, seconds, probe):
@@ -178,13 +183,13 @@ def check_status_announced(controls, status):
             do_action(control, "SetFocus")
             wait_for(
                 f"the focus on {name!r}",
-                5,
+                PATIENCE,
                 lambda: control.getState().contains(pyatspi.STATE_FOCUSED),
             )
             try:
                 wait_for(
                     f"the status line's name-change event for {name!r}",
-                    5,
+                    PATIENCE,
                     lambda: control.description in heard,
                 )
             except Failure as e:
@@ -223,7 +228,7 @@ def choose_files(source, wanted):
         if not table.addRowSelection(rows.index(name)):
             raise Failure(f"the source list refused to select {name!r}")
     expected = sorted(rows.index(w) for w in wanted)
-    wait_for(f"rows {expected} selected", 5, lambda: sorted(table.getSelectedRows()) == expected)
+    wait_for(f"rows {expected} selected", PATIENCE, lambda: sorted(table.getSelectedRows()) == expected)
     selected = [
         child.name
         for child in children(source)
@@ -241,7 +246,7 @@ def run_job(app, main, controls, wanted):
     targets = controls["Target files"]
     do_action(controls["SELECT"], "Press")
     try:
-        wait_for("the chosen files in the rename list", 5, lambda: names(targets) == wanted)
+        wait_for("the chosen files in the rename list", PATIENCE, lambda: names(targets) == wanted)
     except Failure:
         raise Failure(
             f"after SELECT's Press the rename list holds {names(targets)}, not {wanted}"
@@ -250,7 +255,7 @@ def run_job(app, main, controls, wanted):
     do_action(controls["RENAME"], "Press")
     dialogs = wait_for(
         "the extension dialog",
-        10,
+        PATIENCE,
         lambda: [
             w
             for w in children(app)
@@ -277,10 +282,10 @@ def run_job(app, main, controls, wanted):
     confirm = buttons[0]
     do_action(confirm, "Press")
     wait_for(
-        "the dialog to close", 10, lambda: dialog.path not in [w.path for w in children(app)]
+        "the dialog to close", PATIENCE, lambda: dialog.path not in [w.path for w in children(app)]
     )
     # A completed run empties the rename list; the names on disk are the shell's to check.
-    wait_for("the rename list emptied by the run", 10, lambda: names(targets) == [])
+    wait_for("the rename list emptied by the run", PATIENCE, lambda: names(targets) == [])
     print("SELECT, RENAME and the dialog's RENAME pressed through their actions")
 
     do_action(controls["QUIT"], "Press")
@@ -298,7 +303,7 @@ def main():
         # here by what it shows, so that a list without its name fails on the names below.
         wait_for(
             "a list showing the files",
-            10,
+            PATIENCE,
             lambda: any(
                 c.getRole() == pyatspi.ROLE_LIST and wanted[0] in names(c)
                 for c in children(main_window)

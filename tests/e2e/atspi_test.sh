@@ -19,7 +19,7 @@ done
 (cd "$work/files" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$binary") &
 app_pid=$!
 # Only the window's appearance is waited for here; from now on the test talks AT-SPI alone.
-wait_main_window 15 >/dev/null || fail "no main window"
+wait_main_window 60 >/dev/null || fail "no main window"
 
 # In the background: a signal to the test is handled at once, not when the job ends.
 timeout 120 "$python" "$e2e_dir/atspi_job.py" "$app_pid" b.txt d.txt &
@@ -29,19 +29,15 @@ wait "$job_pid" || job_status=$?
 job_pid=""
 [ "$job_status" -eq 0 ] || fail "the job through AT-SPI failed"
 
-# QUIT, pressed by the job, ends the program.
-for _ in $(seq 1 50); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "QUIT's Press action did not end the program"
+# QUIT, pressed by the job, ends the program (a sanitizer build's leak check takes a while).
+wait_until 600 ended "$app_pid" || fail "QUIT's Press action did not end the program"
 status=0
 wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" -eq 0 ] || fail "exit status $status"
 
-got=$(cd "$work/files" && ls -1 | LC_ALL=C sort | tr '\n' ' ')
-[ "$got" = "DOC0001.txt DOC0002.txt a.txt c.txt " ] || fail "names after the run: $got"
+listed_as "$work/files" "DOC0001.txt DOC0002.txt a.txt c.txt " ||
+    fail "names after the run: $(listing "$work/files")"
 [ "$(cat "$work/files/DOC0001.txt")" = b.txt ] && [ "$(cat "$work/files/DOC0002.txt")" = d.txt ] ||
     fail "the chosen files were renamed out of order"
 

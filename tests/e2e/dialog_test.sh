@@ -40,9 +40,9 @@ mkdir "$work/files"
 touch "$work/files/A.TXT" "$work/files/B.TXT"
 (cd "$work/files" && exec "$binary") &
 app_pid=$!
-main=$(wait_main_window 15) || fail "no main window"
+main=$(wait_main_window 60) || fail "no main window"
 settled_outer_geometry "$main" >/dev/null
-xdotool windowfocus --sync "$main"
+wait_ready "$main"
 # Shift on SELECT adds every file: RENAME opens the dialog only for a non-empty list.
 click_at "$main" 300 260 shift
 
@@ -65,13 +65,13 @@ for row in "${cases[@]}"; do
     else
         xdotool key "$open"
     fi
-    dialog=$(wait_window 10 --onlyvisible --name '^EXTENSION FILE NAME$') ||
+    dialog=$(wait_window 60 --onlyvisible --name '^EXTENSION FILE NAME$') ||
         fail "no dialog ($what)"
     # 552 x 307 with the frame, centred on the 1024 x 768 screen.
     read -r x y w h < <(settled_outer_geometry "$dialog")
     [ "$w $h" = "552 307" ] || fail "dialog outer size $w x $h ($what)"
     [ "$x $y" = "236 230" ] || fail "dialog position $x,$y ($what)"
-    wait_focus 3 "$dialog" || fail "the dialog has no keyboard focus ($what)"
+    wait_focus 10 "$dialog" || fail "the dialog has no keyboard focus ($what)"
     import -window root "$shots/dialog_$n.png"
 
     if [ "$close" = cancel_button ]; then
@@ -79,9 +79,9 @@ for row in "${cases[@]}"; do
     else
         xdotool key "$close"
     fi
-    wait_gone 5 --onlyvisible --name '^EXTENSION FILE NAME$' || fail "the dialog stays ($what)"
+    wait_gone 10 --onlyvisible --name '^EXTENSION FILE NAME$' || fail "the dialog stays ($what)"
 
-    wait_focus 3 "$main" ||
+    wait_focus 10 "$main" ||
         fail "the keyboard focus is on window $(xdotool getwindowfocus), not the main window" \
             "$main, after the dialog closed ($what)"
     if [ -n "$wm" ]; then
@@ -92,12 +92,12 @@ for row in "${cases[@]}"; do
     # Shift+Tab brings back the text of the control that had the focus.
     # Only the pointer moves: a click would hand the window the focus itself.
     pointer_to "$main" "${gap[@]}"
-    sleep 0.3
+    wait_idle 60 "$app_pid" || fail "the program is still busy after a minute ($what)"
     before=$(status_line)
     xdotool key Tab
-    wait_status 2 changed "$before" || fail "Tab does not reach the main window ($what)"
+    wait_status 10 changed "$before" || fail "Tab does not reach the main window ($what)"
     xdotool key shift+Tab
-    wait_status 2 unchanged "$before" || fail "Shift+Tab does not reach the main window ($what)"
+    wait_status 10 unchanged "$before" || fail "Shift+Tab does not reach the main window ($what)"
     import -window root "$shots/after_dialog_$n.png"
 done
 

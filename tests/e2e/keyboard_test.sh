@@ -8,8 +8,6 @@
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 begin_test "$@"
 
-listing() { (cd "$1" && ls -1 | LC_ALL=C sort | tr '\n' ' '); }
-
 # How SELECT is pressed once the prefix box has the focus (xdotool commands, commas for
 # spaces), and the names on disk after the run; b.txt and d.txt are the files chosen in the
 # list. SELECT is three Tabs on from the prefix box. Shift is let go after Space, as a hand
@@ -36,33 +34,29 @@ for row in "${cases[@]}"; do
     done
     (cd "$dir" && exec "$binary") &
     app_pid=$!
-    main=$(wait_main_window 15) || fail "no main window"
+    main=$(wait_main_window 60) || fail "no main window"
     # What a desktop does for a new window; the bare server gives the keyboard to the window
-    # under the pointer.
-    xdotool windowfocus --sync "$main"
-    sleep 0.3
+    # under the pointer. The lists are read by then.
+    wait_ready "$main"
 
     # The drive list has the focus; the source list is two Tabs on, and Tab makes its first
     # row current without choosing it. Down chooses b.txt, Ctrl moves on without changing the
     # choice, Ctrl+Space adds d.txt.
     xdotool key --delay 50 Tab Tab Down ctrl+Down ctrl+Down ctrl+space
     # The filter box, then the prefix box.
-    xdotool key --delay 50 Tab Tab ctrl+a
-    xdotool type --delay 20 DOC
+    xdotool key --delay 50 Tab Tab
+    type_text DOC
     # shellcheck disable=SC2086 # the commands are words
     xdotool ${keys//,/ }
     xdotool key alt+r
-    dialog=$(wait_window 10 --onlyvisible --name '^EXTENSION FILE NAME$') ||
+    dialog=$(wait_window 60 --onlyvisible --name '^EXTENSION FILE NAME$') ||
         fail "no dialog after Alt+R: the rename list stayed empty? ($what)"
     # The dialog takes the keyboard itself; Enter presses its RENAME.
-    wait_focus 3 "$dialog" || fail "the dialog has no keyboard focus ($what)"
+    wait_focus 10 "$dialog" || fail "the dialog has no keyboard focus ($what)"
     xdotool key Return
-    wait_gone 5 --onlyvisible --name '^EXTENSION FILE NAME$' || fail "the dialog stays ($what)"
+    wait_gone 10 --onlyvisible --name '^EXTENSION FILE NAME$' || fail "the dialog stays ($what)"
 
-    for _ in $(seq 1 50); do
-        [ "$(listing "$dir")" = "$expected " ] && break
-        sleep 0.1
-    done
+    wait_until 300 listed_as "$dir" "$expected " || true
     got=$(listing "$dir")
     [ "$got" = "$expected " ] || fail "names after the run: $got, not $expected ($what)"
     # The chosen files in list order: b.txt before d.txt, or all four in turn.

@@ -151,35 +151,31 @@ cd "$work" || fail "cannot enter $work"
 "$binary" >"$session/quillet.out" 2>&1 &
 app_pid=$!
 
-if ! splash=$(wait_window 15 --onlyvisible --pid "$app_pid"); then
+if ! splash=$(wait_window 60 --onlyvisible --pid "$app_pid"); then
     cat "$session/quillet.out" >&2
     fail "no window of the program on Xwayland's display $DISPLAY (a native Wayland window?)"
 fi
 expect_centred splash "$splash" 302 195
 
-main=$(wait_main_window 15) || fail "no main window"
+main=$(wait_main_window 60) || fail "no main window"
 expect_centred "main window" "$main" 640 476
 
 # From the keyboard alone: the prefix box is four Tabs on from the drive list, Alt+Shift+S
 # takes every file, Alt+R opens the dialog, whose RENAME is Enter.
 xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
-wait_focus 5 "$main" || fail "the main window has no keyboard focus"
-xdotool key --delay 50 Tab Tab Tab Tab ctrl+a
-xdotool type --delay 20 M
+wait_focus 30 "$main" || fail "the main window has no keyboard focus"
+wait_idle 60 "$app_pid" || fail "the program is still busy after a minute"
+xdotool key --delay 50 Tab Tab Tab Tab
+type_text M
 xdotool key --delay 50 alt+shift+s alt+r
-dialog=$(wait_window 10 --onlyvisible --name '^EXTENSION FILE NAME$') ||
+dialog=$(wait_window 60 --onlyvisible --name '^EXTENSION FILE NAME$') ||
     fail "no dialog after Alt+R: the keys did not reach the program?"
 expect_centred "extension dialog" "$dialog" 552 307
-wait_focus 5 "$dialog" || fail "the dialog has no keyboard focus"
+wait_focus 30 "$dialog" || fail "the dialog has no keyboard focus"
 xdotool key Return
-wait_gone 10 --onlyvisible --name '^EXTENSION FILE NAME$' || fail "the dialog stays"
-# shellcheck disable=SC2012 # the names are the test's own
-listing() { (cd "$work" && ls -1 | LC_ALL=C sort | tr '\n' ' '); }
-for _ in $(seq 1 50); do
-    [ "$(listing)" = "M0001.txt M0002.txt M0003.txt " ] && break
-    sleep 0.1
-done
-[ "$(listing)" = "M0001.txt M0002.txt M0003.txt " ] || fail "names after the run: $(listing)"
+wait_gone 30 --onlyvisible --name '^EXTENSION FILE NAME$' || fail "the dialog stays"
+wait_until 300 listed_as "$work" "M0001.txt M0002.txt M0003.txt " ||
+    fail "names after the run: $(listing "$work")"
 [ "$(cat M0001.txt)$(cat M0002.txt)$(cat M0003.txt)" = a.txtb.txtc.txt ] ||
     fail "files renamed out of order"
 

@@ -6,27 +6,13 @@
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 begin_test "$@"
 
-listing() { (cd "$1" && ls -1 | LC_ALL=C sort | tr '\n' ' '); }
-
 run_program() { # run_program <dir> <prefix>: starts quillet in <dir>, prefix typed, all added
     local dir=$1 prefix=$2
     (cd "$dir" && exec "$binary") &
     app_pid=$!
-    main=$(wait_main_window 15) || fail "no main window"
-    sleep 0.5
-    xdotool windowfocus --sync "$main"
-    # The prefix box is at 248,136 (121 x 19); SELECT at 224,248 (161 x 25).
-    click_at "$main" 300 145
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$prefix"
-    click_at "$main" 300 260 shift
-    # Back into the prefix box: Enter there presses the default button, RENAME.
-    click_at "$main" 300 145
-    sleep 0.2
-    xdotool key Return
-    dialog=$(wait_window 10 --onlyvisible --name '^EXTENSION FILE NAME$') || fail "no dialog"
-    xdotool windowfocus --sync "$dialog"
-    sleep 0.2
+    main=$(wait_main_window 60) || fail "no main window"
+    fill_rename_list "$main" "$prefix"
+    open_extension_dialog
     xdotool key Return
 }
 
@@ -37,10 +23,7 @@ printf b >"$work/one/IMG_2.JPG"
 printf c >"$work/one/IMG_10.JPG"
 printf d >"$work/one/notes"
 run_program "$work/one" "PIC"
-for _ in $(seq 1 50); do
-    [ -e "$work/one/PIC0004" ] && break
-    sleep 0.1
-done
+wait_until 300 listed_as "$work/one" "PIC0001.jpg PIC0002.JPG PIC0003.JPG PIC0004 " || true
 got=$(listing "$work/one")
 [ "$got" = "PIC0001.jpg PIC0002.JPG PIC0003.JPG PIC0004 " ] || fail "names after the run: $got"
 # Natural order: beach, IMG_2, IMG_10, notes.
@@ -48,7 +31,7 @@ got=$(listing "$work/one")
     fail "files renamed out of order"
 import -window root "$shots/after_rename.png"
 # The run unloaded the dialog: the keyboard is back in the main window.
-wait_focus 3 "$main" || fail "after the run the keyboard focus is on $(xdotool getwindowfocus)"
+wait_focus 10 "$main" || fail "after the run the keyboard focus is on $(xdotool getwindowfocus)"
 end_program "$main"
 
 # 2. The second row's target exists: before anything is renamed, a box names the row and
@@ -58,16 +41,16 @@ printf a >"$work/two/A.TXT"
 printf b >"$work/two/B.TXT"
 printf x >"$work/two/X0002.TXT"
 run_program "$work/two" "X"
-box=$(wait_box 10) || fail "no box about the second row"
+box=$(wait_box 60) || fail "no box about the second row"
 import -window root "$shots/clash_box.png"
 got=$(listing "$work/two")
 [ "$got" = "A.TXT B.TXT X0002.TXT " ] || fail "renamed before the box was answered: $got"
-xdotool windowfocus --sync "$box"
+wait_ready "$box"
 xdotool key Return
-wait_until 50 test -e "$work/two/X0001.TXT" || fail "Enter on the box renamed nothing"
+wait_until 300 test -e "$work/two/X0001.TXT" || fail "Enter on the box renamed nothing"
 got=$(listing "$work/two")
 [ "$got" = "B.TXT X0001.TXT X0002.TXT " ] || fail "names after the stopped run: $got"
 [ "$(cat "$work/two/X0002.TXT")" = x ] || fail "the existing target was replaced"
-wait_focus 3 "$main" || fail "after the box the keyboard focus is on $(xdotool getwindowfocus)"
+wait_focus 10 "$main" || fail "after the box the keyboard focus is on $(xdotool getwindowfocus)"
 end_program "$main"
 echo "rename ok${wm:+ under $wm}; screenshots in $shots"

@@ -116,14 +116,14 @@ for factor in 1 1.5 2; do
     QT_SCALE_FACTOR=$factor "$binary" &
     app_pid=$!
 
-    splash=$(wait_window 10 --onlyvisible --pid "$app_pid") || fail "$factor: no splash window"
+    splash=$(wait_window 60 --onlyvisible --pid "$app_pid") || fail "$factor: no splash window"
     read -r sx sy _ _ < <(client_geometry "$splash")
     mapfile -t points < <(device_points "$factor" "${splash_points[@]}")
     art=$(art_for splash "$factor")
     # The first paint may come a moment after the window is mapped; a screenshot counts only
     # while the splash is still there.
     problem="gone before a screenshot"
-    for _ in $(seq 1 10); do
+    for _ in $(seq 1 100); do
         import -window root "$shots/splash.png"
         xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$splash" || break
         mv "$shots/splash.png" "$shots/splash_$factor.png"
@@ -133,12 +133,12 @@ for factor in 1 1.5 2; do
     done
     [ -z "$problem" ] || fail "at $factor the splash is not $(basename "$art"); $problem"
 
-    main=$(wait_main_window 10) || fail "$factor: no main window"
+    main=$(wait_main_window 60) || fail "$factor: no main window"
     settled_outer_geometry "$main" >/dev/null
     read -r cx cy _ _ < <(client_geometry "$main")
     mapfile -t points < <(device_points "$factor" "${background_points[@]}")
     art=$(art_for background "$factor")
-    for _ in $(seq 1 15); do
+    for _ in $(seq 1 100); do
         import -window root "$shots/main_$factor.png"
         problem=$(expect_art "$shots/main_$factor.png" "$cx" "$cy" "$art" "main window" \
             "${points[@]}") && break

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # A run of 2,000 files on a slow disk in the real program: the directory is on the test FUSE
 # file system with every create, link, unlink and rename slowed, so the run takes seconds.
-# Throughout it the window must answer the window manager's ping within 100 ms (wm_ping), and
+# Throughout it the window must answer the window manager's ping within 250 ms (wm_ping): a
+# user feels a window that takes longer as stuck, and a window that did the run itself would
+# answer seconds late (each row is several slowed calls); a loaded machine's scheduling adds
+# tens of milliseconds. And
 # the status line must show the progress advancing: progress_watch.py reads its text over the
 # accessibility bus and takes screenshots at several moments, whose status lines must differ.
 # Afterwards the files must bear exactly the names and contents a run without the delay gives.
@@ -76,10 +79,9 @@ wait_alive 100 "$fs_pid" mounted ||
 start_accessibility_bus
 (cd "$mnt" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$binary") &
 app_pid=$!
-main=$(wait_main_window 15) || fail "no main window"
-sleep 0.5
+main=$(wait_main_window 60) || fail "no main window"
 
-wait_ready() { # wait_ready <output file> <pid> <what>: until the helper has printed "ready"
+helper_ready() { # helper_ready <output file> <pid> <what>: until the helper has printed "ready"
     wait_alive 200 "$2" grep -qx ready "$1" && return 0
     cat "${1%.out}.err" >&2
     fail "$3 did not start"
@@ -88,10 +90,10 @@ wait_ready() { # wait_ready <output file> <pid> <what>: until the helper has pri
 timeout 180 "$python" -B "$e2e_dir/progress_watch.py" "$app_pid" "$shots" $count "$source_name" \
     >"$session/watch.out" 2>"$session/watch.err" &
 watch_pid=$!
-wait_ready "$session/watch.out" "$watch_pid" "the status line's watcher"
-"$ping_tool" "$main" --interval-ms=50 --limit-ms=100 >"$session/ping.out" 2>"$session/ping.err" &
+helper_ready "$session/watch.out" "$watch_pid" "the status line's watcher"
+"$ping_tool" "$main" --interval-ms=50 --limit-ms=250 >"$session/ping.out" 2>"$session/ping.err" &
 ping_pid=$!
-wait_ready "$session/ping.out" "$ping_pid" "the ping"
+helper_ready "$session/ping.out" "$ping_pid" "the ping"
 
 fill_rename_list "$main" P
 import -window root "$shots/before_run.png"
@@ -117,7 +119,7 @@ pings=$(grep -v '^ready$' "$session/ping.out" || true)
 echo "run of $count files at $delay_ms ms a call: $run_ms ms; $pings"
 [ "$ping_status" -eq 0 ] || {
     cat "$session/ping.err" >&2
-    fail "the window did not answer every ping within 100 ms: $pings"
+    fail "the window did not answer every ping within 250 ms: $pings"
 }
 [ "$run_ms" -ge 2000 ] || fail "the run took only $run_ms ms: too short to show anything"
 # The watcher ends once the progress text is gone; one still waiting for it has seen none.

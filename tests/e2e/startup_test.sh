@@ -11,7 +11,7 @@ cd "$work"
 "$binary" &
 app_pid=$!
 
-splash=$(wait_window 10 --onlyvisible --pid "$app_pid") || fail "no splash window"
+splash=$(wait_window 60 --onlyvisible --pid "$app_pid") || fail "no splash window"
 read -r x y w h < <(outer_geometry "$splash")
 [ "$w $h" = "302 195" ] || fail "splash size $w x $h"
 [ "$x $y" = "361 286" ] || fail "splash position $x,$y"
@@ -28,14 +28,14 @@ case "$title" in
 *'"Quillet"'*) fail "the splash is titled: $title" ;;
 esac
 
-main=$(wait_main_window 10) || fail "no main window"
+main=$(wait_main_window 60) || fail "no main window"
 # The outer size counts the frame: a window manager's title bar and borders come out of the
 # client area, not on top of the 640 x 476.
 read -r x y w h < <(settled_outer_geometry "$main")
 [ "$w $h" = "640 476" ] || fail "main window outer size $w x $h"
 [ "$x $y" = "192 146" ] || fail "main window position $x,$y"
-# The splash is gone once the main window is there.
-for _ in $(seq 1 30); do
+# The splash is gone once the main window is there (a loaded machine may take seconds).
+for _ in $(seq 1 300); do
     [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -eq 1 ] && break
     sleep 0.1
 done
@@ -64,8 +64,8 @@ points=(
 mapfile -t expected < <(sample_pixels "$art" 0 0 "${points[@]}")
 [ "${#expected[@]}" -eq "${#points[@]}" ] || fail "could not read $art"
 read -r cx cy _ _ < <(client_geometry "$main")
-# The first paint may come a moment after the window is mapped.
-for _ in $(seq 1 15); do
+# The first paint may come a moment after the window is mapped, seconds on a loaded machine.
+for _ in $(seq 1 100); do
     import -window root "$shots/main.png"
     mapfile -t got < <(sample_pixels "$shots/main.png" "$cx" "$cy" "${points[@]}")
     wrong=()

@@ -12,7 +12,6 @@ start_program() { # start_program <dir>: starts quillet in <dir> and waits for i
     (cd "$1" && exec "$binary") &
     app_pid=$!
     main=$(wait_main_window 60) || fail "no main window"
-    wait_idle 30 "$app_pid" || true
 }
 
 start_run() { # start_run <prefix>: types the prefix, adds every file, confirms the dialog
@@ -22,7 +21,7 @@ start_run() { # start_run <prefix>: types the prefix, adds every file, confirms 
 }
 
 enter_on() { # enter_on <window>: Enter in a window, the box's default button
-    xdotool windowfocus --sync "$1"
+    wait_ready "$1"
     xdotool key Return
 }
 as_before() { [ "$(listing "$1")" = "$before" ]; } # as_before <dir>: the names before the run
@@ -34,18 +33,19 @@ before=$(listing "$work/one")
 start_program "$work/one"
 start_run "PIC"
 all_renamed() { [ "$(find "$work/one" -name 'PIC000[1-4]*' | wc -l)" -eq 4 ]; }
-wait_until 50 all_renamed || fail "the run did not rename: $(ls "$work/one")"
-wait_focus 3 "$main" || fail "after the run the keyboard focus is on $(xdotool getwindowfocus)"
+wait_until 300 all_renamed || fail "the run did not rename: $(ls "$work/one")"
+wait_focus 10 "$main" || fail "after the run the keyboard focus is on $(xdotool getwindowfocus)"
 # From the prefix box, three Tabs reach SELECT.
+wait_ready "$main"
 click_at "$main" 300 145
 xdotool key Tab Tab Tab
 xdotool key ctrl+z
-box=$(wait_box 10) || fail "Ctrl+Z showed no question"
+box=$(wait_box 60) || fail "Ctrl+Z showed no question"
 import -window root "$shots/undo_question.png"
 enter_on "$box"
 wait_until 300 as_before "$work/one" || fail "Ctrl+Z did not put the names back: $(ls "$work/one")"
 [ "$(cat "$work/one/two words.png")" = "two words.png" ] || fail "a file's content changed"
-wait_focus 3 "$main" || fail "after the put back the keyboard focus is on $(xdotool getwindowfocus)"
+wait_focus 10 "$main" || fail "after the put back the keyboard focus is on $(xdotool getwindowfocus)"
 end_program "$main"
 
 # 2. A run over a directory large enough to be killed in the middle.
@@ -73,7 +73,6 @@ enter_on "$box"
 # 25000 names put back and read again: up to a minute on two loaded cores.
 wait_until 600 as_before "$work/two" || fail "Enter did not put the names back"
 [ "$(cat "$work/two/IMG_00001.JPG")" = x ] || fail "a file's content changed"
-wait_gone 5 --onlyvisible --name '^EXTENSION FILE NAME$' || true
 # The lists are read again after the put back; an Esc during that reading quits once it is
 # done, so the wait allows for the reading too.
 wait_idle 60 "$app_pid" || echo "the program was still busy after 60 s" >&2

@@ -101,7 +101,7 @@ cd "$work" || fail "cannot enter $work"
 "$binary" >"$session/quillet.out" 2>&1 &
 app_pid=$!
 
-if ! main=$(wait_window 15 --all --onlyvisible --pid "$app_pid" --name '^Quillet 1\.32$'); then
+if ! main=$(wait_window 60 --all --onlyvisible --pid "$app_pid" --name '^Quillet 1\.32$'); then
     cat "$session/quillet.out" >&2
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended instead of showing its window"
     fail "no main window of the program on Xwayland's display $DISPLAY (a native Wayland window?)"
@@ -156,11 +156,7 @@ mv "$shot" "$shots/main.png"
 # Esc is not sent: Xwayland of Debian 12 takes no synthetic keys into a window that weston has
 # focused, and the keys are the other tests' business. Ended the way a session ends it.
 kill "$app_pid"
-for _ in $(seq 1 50); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end on SIGTERM"
+wait_until 600 ended "$app_pid" || fail "the program did not end on SIGTERM"
 wait "$app_pid" 2>/dev/null || true
 app_pid=""
 stop_process "$weston_pid"

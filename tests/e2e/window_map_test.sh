@@ -48,22 +48,22 @@ expect_mapped_once() {
     [ -z "$changes" ] || fail "$what changed after it was mapped at $at_map$changes"
 }
 
-splash=$(wait_window 10 --onlyvisible --pid "$app_pid") || fail "no splash window"
+splash=$(wait_window 60 --onlyvisible --pid "$app_pid") || fail "no splash window"
 # Its frame, if it has one, goes with it: its id is taken while it is there.
 splash_top=$(frame_window "$splash")
-main=$(wait_main_window 10) || fail "no main window"
+main=$(wait_main_window 60) || fail "no main window"
 # Long enough for a correction to come: the window is still the same when it has settled.
 read -r x y w h < <(settled_outer_geometry "$main")
 [ "$w $h $x $y" = "640 476 192 146" ] || fail "main window at rest: $w x $h at $x,$y"
 
 # The dialog, from the keyboard: the prefix box is four Tabs on from the drive list, Alt+Shift+S
 # takes every file and Alt+R opens the dialog.
-xdotool windowfocus --sync "$main"
-wait_focus 5 "$main" || fail "the main window has no keyboard focus"
-xdotool key --delay 50 Tab Tab Tab Tab ctrl+a
-xdotool type --delay 20 X
+wait_ready "$main"
+wait_focus 30 "$main" || fail "the main window has no keyboard focus"
+xdotool key --delay 50 Tab Tab Tab Tab
+type_text X
 xdotool key --delay 50 alt+shift+s alt+r
-dialog=$(wait_window 10 --onlyvisible --name '^EXTENSION FILE NAME$') || fail "no dialog"
+dialog=$(wait_window 60 --onlyvisible --name '^EXTENSION FILE NAME$') || fail "no dialog"
 read -r x y w h < <(settled_outer_geometry "$dialog")
 [ "$w $h $x $y" = "552 307 236 230" ] || fail "dialog at rest: $w x $h at $x,$y"
 
@@ -74,6 +74,6 @@ expect_mapped_once "extension dialog" "$(frame_window "$dialog")" 236 230 552 30
 stop_process "$watch_pid"
 watch_pid=""
 xdotool key Escape
-wait_gone 5 --onlyvisible --name '^EXTENSION FILE NAME$' || fail "Esc left the dialog open"
+wait_gone 30 --onlyvisible --name '^EXTENSION FILE NAME$' || fail "Esc left the dialog open"
 end_program "$main"
 echo "window map ok${wm:+ under $wm}: every window mapped once at its size and place"

@@ -313,26 +313,47 @@ click_at() {
     fi
 }
 
+# shown_text: the text of the box that has the keyboard focus, as the window shows it. Ctrl+A
+# selects it all, which on X makes it the primary selection, and the selection is read back
+# from the program. The keys reach the program in the order they were sent, so the text read
+# holds every key typed before. A box without text selects nothing and cannot be read so.
+shown_text() {
+    xdotool key ctrl+a
+    timeout 10 xclip -o -selection primary 2>/dev/null
+}
+
+# type_text <text>: types the text over what the focused box holds, and waits until the box
+# shows it. A key lost or repeated by a busy server fails here, where it happened.
+type_text() {
+    local shown="" i
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+    for ((i = 0; i < 300; i++)); do
+        shown=$(shown_text) || shown=""
+        [ "$shown" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "the box shows '$shown' after '$1' was typed"
+}
+
 # fill_rename_list <window> <prefix>: types the prefix into the main window's prefix box
 # (248,136, 121 x 19) and adds every file with Shift+SELECT (224,248, 161 x 25). The focus
-# is left in the prefix box, where Enter is RENAME.
+# is left in the prefix box, where Enter is RENAME, and the window is idle.
 fill_rename_list() {
-    xdotool windowfocus --sync "$1"
+    wait_ready "$1"
     click_at "$1" 300 145
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$2"
+    type_text "$2"
     click_at "$1" 300 260 shift
     click_at "$1" 300 145
-    sleep 0.2
+    wait_idle 60 "$app_pid" || fail "the program is still busy a minute after SELECT"
 }
 
 # open_extension_dialog: Enter in the prefix box; sets `dialog` to the extension dialog,
-# focused, where Enter starts the run.
+# focused and idle, where Enter starts the run.
 open_extension_dialog() {
     xdotool key Return
-    dialog=$(wait_window 30 --onlyvisible --name '^EXTENSION FILE NAME$') || fail "no dialog"
-    xdotool windowfocus --sync "$dialog"
-    sleep 0.2
+    dialog=$(wait_window 60 --onlyvisible --name '^EXTENSION FILE NAME$') || fail "no dialog"
+    wait_ready "$dialog"
 }
 
 # wait_gone <seconds> <xdotool search args...>: waits until no window matches.
@@ -367,14 +388,24 @@ sample_pixels() {
         awk 'NR > 1 { print substr($3, 1, 7) }'
 }
 
-# wait_idle <seconds> <pid>: until the process has used no processor time for half a second
-# (its lists read, its work done), at most <seconds>. A test that sends a key the window
-# should take when idle waits for this first; on a loaded machine the work takes longer.
+# process_work <pid>: the processor time the process has used, in clock ticks, followed by
+# "+" while one of its threads runs, waits for a processor or waits for the disk. On a loaded
+# machine a program with work to do can wait for a processor a long time without using any.
+process_work() {
+    awk 'FILENAME == ARGV[1] { split(substr($0, index($0, ") ") + 2), f, " "); ticks = f[12] + f[13] }
+        { state = substr($0, index($0, ") ") + 2, 1); if (state == "R" || state == "D") busy = "+" }
+        END { if (ticks == "") exit 1; print ticks busy }' \
+        "/proc/$1/stat" "/proc/$1"/task/*/stat 2>/dev/null
+}
+
+# wait_idle <seconds> <pid>: until the process has had nothing to do for half a second (its
+# lists read, its work done, every input taken), at most <seconds>. A test that sends what the
+# window should take when idle waits for this first; on a loaded machine the work takes longer.
 wait_idle() {
     local seconds=$1 pid=$2 last="" now quiet=0
     for _ in $(seq 1 $((seconds * 10))); do
-        now=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null) || return 1
-        if [ "$now" = "$last" ]; then
+        now=$(process_work "$pid") || return 1
+        if [ "$now" = "$last" ] && [[ $now != *+ ]]; then
             quiet=$((quiet + 1))
             [ "$quiet" -ge 5 ] && return 0
         else
@@ -386,16 +417,33 @@ wait_idle() {
     return 1
 }
 
-# end_program <window> [seconds]: Esc on the program's window must end it within five
-# seconds (or <seconds>: Esc during work quits once the work is done), with exit status 0.
+# wait_ready <window>: the window has the keyboard and the program is idle; what a user
+# sees before typing.
+wait_ready() {
+    xdotool windowfocus --sync "$1"
+    wait_idle 60 "$app_pid" || fail "the program is still busy after a minute"
+}
+
+# listing <dir>: the names in the directory, in byte order, each followed by a space.
+listing() { (cd "$1" && ls -1 | LC_ALL=C sort | tr '\n' ' '); }
+# listed_as <dir> <names>: the directory holds exactly these names (as listing prints them).
+listed_as() { [ "$(listing "$1")" = "$2" ]; }
+
+# viewable <window>: the window exists and is on the screen.
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+off_screen() { ! viewable "$1"; }           # off_screen <window>
+ended() { ! kill -0 "$1" 2>/dev/null; }       # ended <pid>
+
+# end_program <window> [seconds]: Esc on the program's window must take the window off the
+# screen within ten seconds (or <seconds>: Esc during work quits once the work is done) and
+# end the program with exit status 0. A user takes a window that stays on Esc for a hang
+# within a second or two; the rest is a loaded machine's margin. Going away after that may
+# take a sanitizer build longer (its leak check), up to a minute more.
 end_program() {
     xdotool windowfocus --sync "$1"
     xdotool key Escape
-    for _ in $(seq 1 $((${2:-5} * 10))); do
-        kill -0 "$app_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$app_pid" 2>/dev/null && fail "Esc did not end the program"
+    wait_until $((${2:-10} * 10)) off_screen "$1" || fail "Esc did not close the window"
+    wait_until 600 ended "$app_pid" || fail "Esc did not end the program"
     local status=0
     wait "$app_pid" || status=$?
     app_pid=""
