@@ -109,7 +109,9 @@ xwininfo -root >/dev/null 2>&1 || fail "Xwayland did not answer on $DISPLAY"
 read -r screen_w screen_h < <(xwininfo -root |
     awk '/^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print w, h }')
 [ "$screen_w $screen_h" = "1280 1024" ] || fail "Xwayland's screen is $screen_w x $screen_h"
+# No key repeat: a loaded machine must not turn one key into several.
 xset r off
+check_no_key_repeat
 
 # visible_outer_geometry <window>: "x y width height" of the window as mutter draws it: the
 # client and the frame mutter declares. Mutter's frame window is wider than that by the

@@ -46,8 +46,10 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 check_no_key_repeat() { # the server of $DISPLAY repeats no key within a test's time
-    local delay
-    delay=$(xset q 2>/dev/null | sed -n 's/.*auto repeat delay: *\([0-9]*\).*/\1/p')
+    local settings delay
+    settings=$(xset q 2>/dev/null)
+    grep -q 'auto repeat: *off' <<<"$settings" && return 0
+    delay=$(sed -n 's/.*auto repeat delay: *\([0-9]*\).*/\1/p' <<<"$settings")
     [ -n "$delay" ] && [ "$delay" -ge 60000 ] ||
         fail "key repeat is not off on $DISPLAY (repeat delay '${delay}')"
 }
