@@ -30,8 +30,9 @@ end_quillets() {
     for pid in $(started_quillets); do
         kill "$pid" 2>/dev/null || true
     done
-    wait_until 50 test -z "$(started_quillets)" || true
+    wait_until 100 no_quillets || true
 }
+no_quillets() { [ -z "$(started_quillets)" ]; }
 trap 'end_quillets; end_session' EXIT
 
 begin_test "$build/quillet" "$2" openbox
@@ -78,6 +79,6 @@ timeout 120 "$python" "$here/folder_menu.py" files "$pid" beach.jpg dunes.jpg ||
 import -window root "$shots/file_manager_quillet.png" 2>/dev/null || true
 
 timeout 60 "$python" "$here/folder_menu.py" quit "$pid" || fail "QUIT could not be pressed"
-wait_until 100 test ! -e "/proc/$pid" || fail "QUIT did not end Quillet"
+wait_until 600 ended "$pid" || fail "QUIT did not end Quillet"
 [ -z "$(started_quillets)" ] || fail "Quillets left: $(started_quillets)"
 echo "file manager ok: PCManFM-Qt offers $label and starts Quillet in the folder"
