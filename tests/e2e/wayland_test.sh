@@ -160,15 +160,15 @@ wait_until 600 ended "$app_pid" || fail "the program did not end on SIGTERM"
 wait "$app_pid" 2>/dev/null || true
 app_pid=""
 stop_process "$weston_pid"
+ended_weston=$weston_pid
 weston_pid=""
 if [ -n "$xwayland_pid" ]; then
-    for _ in $(seq 1 30); do
-        kill -0 "$xwayland_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$xwayland_pid" 2>/dev/null && fail "Xwayland ($xwayland_pid) outlived weston"
+    wait_until 300 ended "$xwayland_pid" || fail "Xwayland ($xwayland_pid) outlived weston"
 fi
-[ ! -e "/tmp/.X$x_number-lock" ] || fail "weston left /tmp/.X$x_number-lock behind"
+# The display is free again: its lock file is gone, or is already another server's (a test
+# running beside this one may take the number the moment it is free).
+lock_pid=$(tr -d ' \n' <"/tmp/.X$x_number-lock" 2>/dev/null || true)
+[ "$lock_pid" != "$ended_weston" ] || fail "weston left /tmp/.X$x_number-lock behind"
 if [ "$geometry_ok" = yes ]; then
     echo "wayland ok: an X window on Xwayland, outer 640 x 476, centre asked for; screenshot in $shots"
 else
