@@ -439,8 +439,8 @@ ended() { ! kill -0 "$1" 2>/dev/null; }       # ended <pid>
 # end_program <window> [seconds]: Esc on the program's window must take the window off the
 # screen within ten seconds (or <seconds>: Esc during work quits once the work is done) and
 # end the program with exit status 0. A user takes a window that stays on Esc for a hang
-# within a second or two; the rest is a loaded machine's margin. Going away after that may
-# take a sanitizer build longer (its leak check), up to a minute more.
+# within a second or two; the rest is a loaded machine's margin. The process may take longer
+# to end after that (a sanitizer build's exit is slow); it gets up to a minute more.
 end_program() {
     xdotool windowfocus --sync "$1"
     xdotool key Escape
