@@ -394,8 +394,10 @@ sample_pixels() {
 # "+" while one of its threads runs, waits for a processor or waits for the disk. On a loaded
 # machine a program with work to do can wait for a processor a long time without using any.
 process_work() {
-    awk 'FILENAME == ARGV[1] { split(substr($0, index($0, ") ") + 2), f, " "); ticks = f[12] + f[13] }
-        { state = substr($0, index($0, ") ") + 2, 1); if (state == "R" || state == "D") busy = "+" }
+    # The fields after the name, which is in parentheses and may hold anything, ") " too.
+    awk '{ match($0, /.*\) /); rest = substr($0, RSTART + RLENGTH) }
+        FILENAME == ARGV[1] { split(rest, f, " "); ticks = f[12] + f[13] }
+        { state = substr(rest, 1, 1); if (state == "R" || state == "D") busy = "+" }
         END { if (ticks == "") exit 1; print ticks busy }' \
         "/proc/$1/stat" "/proc/$1"/task/*/stat 2>/dev/null
 }
