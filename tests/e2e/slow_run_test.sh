@@ -4,9 +4,9 @@
 # Throughout it the window must answer the window manager's ping within 250 ms (wm_ping): a
 # user feels a window that takes longer as stuck, and a window that did the run itself would
 # answer seconds late (each row is several slowed calls); a loaded machine's scheduling adds
-# tens of milliseconds. And
-# the status line must show the progress advancing: progress_watch.py reads its text over the
-# accessibility bus and takes screenshots at several moments, whose status lines must differ.
+# tens of milliseconds. And the status line must show the progress advancing:
+# progress_watch.py reads its text over the accessibility bus and takes screenshots at several
+# moments, whose status lines must differ.
 # Afterwards the files must bear exactly the names and contents a run without the delay gives.
 # usage: slow_run_test.sh <quillet binary> <screenshot dir> [window manager]
 # with QUILLET_TESTFS and QUILLET_WM_PING naming the test file system and the ping tool.
