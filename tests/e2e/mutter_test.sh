@@ -81,6 +81,9 @@ export XDG_STATE_HOME=$session/state
 export XDG_CONFIG_HOME=$session/config XDG_DATA_HOME=$session/data XDG_CACHE_HOME=$session/cache
 unset WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
 
+# The log is there before mutter is: the shell opens it for mutter only after the fork, and a
+# reading below that came first would find no file and end the test.
+: >"$session/mutter.log"
 mutter --headless --wayland --virtual-monitor 1280x1024 >"$session/mutter.log" 2>&1 &
 mutter_pid=$!
 x_number="" wayland_name=""

@@ -18,9 +18,18 @@ work=""
 session=""
 wm=""
 
-stop_process() { # stop_process <pid>: ends a process this test started and reaps it
+# stop_process <pid>: ends a process this test started and reaps it. A SIGTERM can be lost
+# (mutter sent one in its first moments on a loaded machine took no notice and the test waited
+# for it until ctest's limit); what is still there half a minute later gets SIGKILL.
+stop_process() {
     [ -n "$1" ] || return 0
     kill "$1" 2>/dev/null || true
+    local i
+    for ((i = 0; i < 300; i++)); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$1" 2>/dev/null || true
     wait "$1" 2>/dev/null || true
 }
 
@@ -44,6 +53,8 @@ trap end_session EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
+# A command that fails in the test's own lines ends the test (set -e); this says which.
+trap 'echo "FAIL${wm:+ (under $wm)}: line $LINENO: status $? of: $BASH_COMMAND" >&2' ERR
 
 check_no_key_repeat() { # the server of $DISPLAY repeats no key within a test's time
     local settings delay
