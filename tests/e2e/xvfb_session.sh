@@ -24,12 +24,7 @@ wm=""
 stop_process() {
     [ -n "$1" ] || return 0
     kill "$1" 2>/dev/null || true
-    local i
-    for ((i = 0; i < 300; i++)); do
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$1" 2>/dev/null || true
+    wait_until 300 ended "$1" || kill -KILL "$1" 2>/dev/null || true
     wait "$1" 2>/dev/null || true
 }
 
